@@ -1,0 +1,59 @@
+// Repetition counting and the game-result lines.
+#include "board/gameend.h"
+
+#include "board/makemove.h"
+#include "board/position.h"
+#include "host/bridge.h"
+
+namespace {
+
+// Returns how many records since the last capture or pawn move hold the current key, and also
+// the current castling rights when same_rights is set.
+int count_earlier_occurrences(bool same_rights) {
+    int n = halfmove_clock;
+    if (n <= 0) return 0;
+    int first = game_ply - n;
+    if (first < 0) first = 0;  // a clock older than the history (never after reset_position)
+    int count = 0;
+    for (int k = first; k < game_ply; ++k)
+        if (game_history[k].position_key == position_key &&
+            (!same_rights || game_history[k].castle_rights == castle_rights))
+            ++count;
+    return count;
+}
+
+}  // namespace
+
+int count_repetitions() { return count_earlier_occurrences(false); }
+
+void report_game_end() {
+    // Step 1. Is there one legal move?
+    int legal = 0;
+    for (int i = 0; i < ply_first_move[1]; ++i) {
+        if (make_move(move_stack[i].move)) {
+            unmake_move();
+            legal = 1;
+            break;
+        }
+    }
+    // Step 2. No legal move: mate or stalemate.
+    if (!legal) {
+        int king = find_king(side_to_move);
+        if (king >= 0 && !square_attacked(king, opponent_side)) {
+            engine_print("1/2-1/2 {Stalemate}\n");
+        } else if (side_to_move == WHITE) {
+            engine_print("0-1 {Black mates}\n");
+        } else {
+            engine_print("1-0 {White mates}\n");
+        }
+        return;
+    }
+    // Step 3. Threefold repetition, then the fifty-move rule.
+    // A result line is a claim, so a repetition needs the same castling rights too. A key can hold
+    // an en-passant square no pawn can use; that only hides a repetition, it never invents one.
+    if (count_earlier_occurrences(true) == 2) {
+        engine_print("1/2-1/2 {Draw by repetition}\n");
+        return;
+    }
+    if (halfmove_clock >= 100) engine_print("1/2-1/2 {Draw by fifty move rule}\n");
+}

@@ -1,0 +1,169 @@
+// Attack tests, and the only legality test: making a move and taking it back.
+#include "board/makemove.h"
+
+#include "board/position.h"
+
+UndoRecord game_history[GAME_HISTORY_CAPACITY];
+
+namespace {
+
+struct CastleRow {
+    int king_to;
+    int must_be_empty[3];
+    int empty_count;
+    int must_not_be_attacked[2];
+    int rook_from;
+    int rook_to;
+};
+
+const CastleRow castle_rows[4] = {
+    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
+    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
+    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
+    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
+};
+
+// Returns the castling row for the king's destination square.
+const CastleRow &castle_row(int king_to) {
+    switch (king_to) {
+    case 62: return castle_rows[0];
+    case 58: return castle_rows[1];
+    case 6: return castle_rows[2];
+    default: return castle_rows[3];
+    }
+}
+
+}  // namespace
+
+int find_king(int color) {
+    for (int s = 0; s < 64; ++s)
+        if (board_piece[s] == KING && board_color[s] == color) return s;
+    return -1;
+}
+
+int square_attacked(int square, int by_color) {
+    for (int i = 0; i < 64; ++i) {
+        if (board_color[i] != by_color) continue;
+        int piece = board_piece[i];
+        if (piece == PAWN) {
+            int column = i % 8;
+            if (by_color == WHITE) {
+                if ((column != 0 && i - 9 == square) || (column != 7 && i - 7 == square)) return 1;
+            } else {
+                if ((column != 0 && i + 7 == square) || (column != 7 && i + 9 == square)) return 1;
+            }
+            continue;
+        }
+        for (int k = 0; k < piece_direction_count[piece]; ++k) {
+            int d = piece_directions[piece][k];
+            int t = frame_to_square[square_to_frame[i] + d];
+            while (t != OFF_BOARD) {
+                if (t == square) return 1;
+                if (board_color[t] != EMPTY || !piece_slides[piece]) break;
+                t = frame_to_square[square_to_frame[t] + d];
+            }
+        }
+    }
+    return 0;
+}
+
+int in_check(int color) {
+    int king = find_king(color);
+    if (king < 0) return 1;
+    return square_attacked(king, color ^ 1);
+}
+
+int make_move(Move move) {
+    if (game_ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
+    int from = move_from(move), to = move_to(move), promotion = move_promotion(move), flags = move_flags(move);
+    int side = side_to_move;
+
+    // Step 1. Castling rules, before anything changes.
+    if (flags & MOVE_CASTLE) {
+        int king = find_king(side);
+        if (king < 0 || square_attacked(king, side ^ 1)) return 0;
+        const CastleRow &row = castle_row(to);
+        for (int k = 0; k < row.empty_count; ++k)
+            if (board_color[row.must_be_empty[k]] != EMPTY) return 0;
+        for (int k = 0; k < 2; ++k)
+            if (square_attacked(row.must_not_be_attacked[k], opponent_side)) return 0;
+        board_color[row.rook_to] = board_color[row.rook_from];
+        board_piece[row.rook_to] = board_piece[row.rook_from];
+        board_color[row.rook_from] = EMPTY;
+        board_piece[row.rook_from] = EMPTY;
+    }
+
+    // Step 2. Record what the move changes.
+    UndoRecord &record = game_history[game_ply];
+    record.move = move;
+    record.captured_piece = board_piece[to];
+    record.castle_rights = castle_rights;
+    record.ep_square = ep_square;
+    record.halfmove_clock = halfmove_clock;
+    record.position_key = position_key;
+
+    // Step 3. The state words.
+    ++search_ply;
+    ++game_ply;
+    castle_rights &= castle_keep_mask[from] & castle_keep_mask[to];
+    ep_square = (flags & MOVE_PAWN_DOUBLE) ? (side == WHITE ? to + 8 : to - 8) : NO_SQUARE;
+    halfmove_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmove_clock + 1;
+
+    // Step 4. The pieces.
+    board_color[to] = side;
+    board_piece[to] = (flags & MOVE_PROMOTION) ? promotion : board_piece[from];
+    board_color[from] = EMPTY;
+    board_piece[from] = EMPTY;
+    if (flags & MOVE_EN_PASSANT) {
+        int captured = side == WHITE ? to + 8 : to - 8;
+        board_color[captured] = EMPTY;
+        board_piece[captured] = EMPTY;
+    }
+    side_to_move ^= 1;
+    opponent_side ^= 1;
+
+    // Step 5. A move that leaves the own king attacked is taken back.
+    int king = find_king(side);
+    if (king < 0 || square_attacked(king, side_to_move)) {
+        unmake_move();
+        return 0;
+    }
+    compute_position_key();
+    return 1;
+}
+
+void unmake_move() {
+    side_to_move ^= 1;
+    opponent_side ^= 1;
+    int mover = side_to_move;
+    --search_ply;
+    --game_ply;
+    const UndoRecord &record = game_history[game_ply];
+    castle_rights = record.castle_rights;
+    ep_square = record.ep_square;
+    halfmove_clock = record.halfmove_clock;
+    position_key = record.position_key;
+    int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
+
+    board_color[from] = mover;
+    board_piece[from] = (flags & MOVE_PROMOTION) ? PAWN : board_piece[to];
+    if (record.captured_piece == EMPTY) {
+        board_color[to] = EMPTY;
+        board_piece[to] = EMPTY;
+    } else {
+        board_color[to] = opponent_side;
+        board_piece[to] = record.captured_piece;
+    }
+    if (flags & MOVE_CASTLE) {
+        const CastleRow &row = castle_row(to);
+        board_color[row.rook_from] = mover;
+        board_piece[row.rook_from] = ROOK;
+        board_color[row.rook_to] = EMPTY;
+        board_piece[row.rook_to] = EMPTY;
+    }
+    if (flags & MOVE_EN_PASSANT) {
+        int captured = mover == WHITE ? to + 8 : to - 8;
+        board_color[captured] = opponent_side;
+        board_piece[captured] = PAWN;
+    }
+}

@@ -1,0 +1,34 @@
+// Attack tests, and making and taking back moves with full legality.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movegen.h"
+
+constexpr int GAME_HISTORY_CAPACITY = 1024;
+
+struct UndoRecord {
+    Move move;
+    int captured_piece;
+    int castle_rights;
+    int ep_square;
+    int halfmove_clock;
+    std::uint32_t position_key;
+};
+
+extern UndoRecord game_history[GAME_HISTORY_CAPACITY];
+
+// Returns the square of color's king, or -1 when it has none.
+int find_king(int color);
+
+// Returns 1 when a piece of by_color attacks square, else 0.
+int square_attacked(int square, int by_color);
+
+// Returns 1 when color's king is attacked or color has no king, else 0.
+int in_check(int color);
+
+// Plays move; returns 1, or 0 with everything unchanged when it is illegal or the history is full.
+int make_move(Move move);
+
+// Takes back the move of the last history record.
+void unmake_move();

@@ -1,0 +1,53 @@
+// Pseudo-legal move generation with ordering scores into the shared move stack.
+#pragma once
+
+#include <cstdint>
+
+using Move = std::uint32_t;
+
+constexpr int MOVE_CAPTURE = 1;
+constexpr int MOVE_CASTLE = 2;
+constexpr int MOVE_EN_PASSANT = 4;
+constexpr int MOVE_PAWN_DOUBLE = 8;
+constexpr int MOVE_PAWN = 16;
+constexpr int MOVE_PROMOTION = 32;
+
+constexpr int MOVE_STACK_CAPACITY = 1120;
+constexpr int PLY_CAPACITY = 32;
+
+struct ScoredMove {
+    Move move;
+    std::int32_t score;
+};
+static_assert(sizeof(Move) == 4);
+static_assert(sizeof(ScoredMove) == 8);
+
+// Returns the from-square of m.
+constexpr int move_from(Move m) { return static_cast<int>(m & 0xffu); }
+// Returns the to-square of m.
+constexpr int move_to(Move m) { return static_cast<int>((m >> 8) & 0xffu); }
+// Returns the promotion piece of m (0 when none).
+constexpr int move_promotion(Move m) { return static_cast<int>((m >> 16) & 0xffu); }
+// Returns the flag bits of m.
+constexpr int move_flags(Move m) { return static_cast<int>(m >> 24); }
+// Packs a move word.
+constexpr Move make_move_word(int from, int to, int promotion, int flags) {
+    return static_cast<Move>(from) | (static_cast<Move>(to) << 8) | (static_cast<Move>(promotion) << 16) |
+           (static_cast<Move>(flags) << 24);
+}
+
+extern ScoredMove move_stack[MOVE_STACK_CAPACITY];
+extern int ply_first_move[PLY_CAPACITY];
+extern std::int32_t history_scores[64][64];
+
+// Lists every pseudo-legal move of the side to move for ply search_ply.
+void generate_moves();
+
+// Lists the captures, straight promotions and en-passant captures for ply search_ply.
+void generate_captures();
+
+// Appends one move with its ordering score, or the four promotions of a pawn reaching the last row.
+void push_move(int from, int to, int flags);
+
+// Appends the four promotions (knight, bishop, rook, queen) of one pawn move.
+void push_promotions(int from, int to, int flags);

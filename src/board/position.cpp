@@ -1,0 +1,134 @@
+// The one game position, its constant geometry tables and its Zobrist keys.
+#include "board/position.h"
+
+#include <cstdlib>
+
+#include "board/movegen.h"
+#include "platform/platform.h"
+
+int board_color[64];
+int board_piece[64];
+int side_to_move;
+int opponent_side;
+int castle_rights;
+int ep_square;
+int halfmove_clock;
+std::uint32_t position_key;
+int search_ply;
+int game_ply;
+
+std::uint32_t piece_keys[2][6][64];
+std::uint32_t side_key;
+std::uint32_t ep_keys[64];
+
+const int start_colors[64] = {
+    1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1,
+    6, 6, 6, 6, 6, 6, 6, 6,
+    6, 6, 6, 6, 6, 6, 6, 6,
+    6, 6, 6, 6, 6, 6, 6, 6,
+    6, 6, 6, 6, 6, 6, 6, 6,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+const int start_pieces[64] = {
+    3, 1, 2, 4, 5, 2, 1, 3,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    6, 6, 6, 6, 6, 6, 6, 6,
+    6, 6, 6, 6, 6, 6, 6, 6,
+    6, 6, 6, 6, 6, 6, 6, 6,
+    6, 6, 6, 6, 6, 6, 6, 6,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    3, 1, 2, 4, 5, 2, 1, 3,
+};
+
+const int square_to_frame[64] = {
+    21, 22, 23, 24, 25, 26, 27, 28,
+    31, 32, 33, 34, 35, 36, 37, 38,
+    41, 42, 43, 44, 45, 46, 47, 48,
+    51, 52, 53, 54, 55, 56, 57, 58,
+    61, 62, 63, 64, 65, 66, 67, 68,
+    71, 72, 73, 74, 75, 76, 77, 78,
+    81, 82, 83, 84, 85, 86, 87, 88,
+    91, 92, 93, 94, 95, 96, 97, 98,
+};
+
+const int frame_to_square[120] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1,  0,  1,  2,  3,  4,  5,  6,  7, -1,
+    -1,  8,  9, 10, 11, 12, 13, 14, 15, -1,
+    -1, 16, 17, 18, 19, 20, 21, 22, 23, -1,
+    -1, 24, 25, 26, 27, 28, 29, 30, 31, -1,
+    -1, 32, 33, 34, 35, 36, 37, 38, 39, -1,
+    -1, 40, 41, 42, 43, 44, 45, 46, 47, -1,
+    -1, 48, 49, 50, 51, 52, 53, 54, 55, -1,
+    -1, 56, 57, 58, 59, 60, 61, 62, 63, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+};
+
+const int piece_slides[6] = {0, 0, 1, 1, 1, 0};
+
+const int piece_direction_count[6] = {0, 8, 4, 4, 8, 8};
+
+const int piece_directions[6][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {-21, -19, -12, -8, 8, 12, 19, 21},
+    {-11, -9, 9, 11, 0, 0, 0, 0},
+    {-10, -1, 1, 10, 0, 0, 0, 0},
+    {-11, -10, -9, -1, 1, 9, 10, 11},
+    {-11, -10, -9, -1, 1, 9, 10, 11},
+};
+
+const int castle_keep_mask[64] = {
+     7, 15, 15, 15,  3, 15, 15, 11,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    13, 15, 15, 15, 12, 15, 15, 14,
+};
+
+const char piece_letters[7] = "PNBRQK";
+
+std::uint32_t random32() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 32; ++i) value ^= static_cast<std::uint32_t>(std::rand()) << i;
+    return value;
+}
+
+void init_zobrist_keys() {
+    std::srand(platform_tick());
+    for (auto &color_keys : piece_keys)
+        for (auto &square_keys : color_keys)
+            for (auto &key : square_keys) key = random32();
+    side_key = random32();
+    for (auto &key : ep_keys) key = random32();
+}
+
+void reset_position() {
+    for (int s = 0; s < 64; ++s) board_piece[s] = start_pieces[s];
+    for (int s = 0; s < 64; ++s) board_color[s] = start_colors[s];
+    side_to_move = WHITE;
+    game_ply = 0;
+    opponent_side = BLACK;
+    castle_rights = 15;
+    ep_square = NO_SQUARE;
+    halfmove_clock = 0;
+    search_ply = 0;
+    compute_position_key();
+    ply_first_move[0] = 0;
+}
+
+void compute_position_key() {
+    std::uint32_t key = 0;
+    for (int s = 0; s < 64; ++s)
+        if (board_color[s] != EMPTY) key ^= piece_keys[board_color[s]][board_piece[s]][s];
+    if (side_to_move == BLACK) key ^= side_key;
+    if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
+    position_key = key;
+}

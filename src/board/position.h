@@ -1,0 +1,61 @@
+// The one game position: codes, board geometry, state words and Zobrist keys.
+#pragma once
+
+#include <cstdint>
+
+constexpr int WHITE = 0;
+constexpr int BLACK = 1;
+
+constexpr int PAWN = 0;
+constexpr int KNIGHT = 1;
+constexpr int BISHOP = 2;
+constexpr int ROOK = 3;
+constexpr int QUEEN = 4;
+constexpr int KING = 5;
+constexpr int EMPTY = 6;
+
+constexpr int NO_SQUARE = -1;
+constexpr int OFF_BOARD = -1;
+
+constexpr int CASTLE_WHITE_KING = 1;
+constexpr int CASTLE_WHITE_QUEEN = 2;
+constexpr int CASTLE_BLACK_KING = 4;
+constexpr int CASTLE_BLACK_QUEEN = 8;
+
+// Square index 0 = a8 ... 63 = h1; row 0 is rank 8.
+extern int board_color[64];
+extern int board_piece[64];
+extern int side_to_move;
+extern int opponent_side;
+extern int castle_rights;
+extern int ep_square;
+extern int halfmove_clock;
+extern std::uint32_t position_key;
+extern int search_ply;
+extern int game_ply;
+
+extern std::uint32_t piece_keys[2][6][64];
+extern std::uint32_t side_key;
+extern std::uint32_t ep_keys[64];
+
+extern const int start_colors[64];
+extern const int start_pieces[64];
+extern const int square_to_frame[64];
+extern const int frame_to_square[120];
+extern const int piece_slides[6];
+extern const int piece_direction_count[6];
+extern const int piece_directions[6][8];
+extern const int castle_keep_mask[64];
+extern const char piece_letters[7];
+
+// Returns 32 calls of rand folded into one 32-bit value.
+std::uint32_t random32();
+
+// Seeds rand from the tick and fills piece_keys, side_key and ep_keys.
+void init_zobrist_keys();
+
+// Sets the start position and a fresh game state.
+void reset_position();
+
+// Recomputes position_key from the board, the side to move and the en-passant square.
+void compute_position_key();

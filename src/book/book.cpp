@@ -1,0 +1,90 @@
+// The opening book: lines of coordinate moves in "book.txt" beside the host program.
+// Nothing of it is held in memory; every probe reads the file from the start.
+#include "book/book.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "frontend/notation.h"
+#include "host/bridge.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::FILE *book_stream = nullptr;
+
+struct Candidate {
+    Move move;
+    std::int32_t count;
+};
+
+// Returns 1 when m, a move of the root list, is legal in the current position.
+int is_legal(Move m) {
+    if (!make_move(m)) return 0;
+    unmake_move();
+    return 1;
+}
+
+}  // namespace
+
+void book_open() {
+    char path[PLATFORM_PATH_CAPACITY];
+    int found = platform_path_beside_executable("book.txt", path, PLATFORM_PATH_CAPACITY);
+    std::srand(platform_tick());
+    book_stream = found ? platform_open_for_reading(path) : nullptr;
+    if (book_stream == nullptr) engine_print("Opening book missing.\n");
+}
+
+void book_close() {
+    if (book_stream != nullptr) std::fclose(book_stream);
+    book_stream = nullptr;
+}
+
+std::int32_t book_choose_move() {
+    if (book_stream == nullptr || game_ply > BOOK_PLY_LIMIT) return -1;
+
+    // Step 1. The game so far, each move followed by one blank.
+    char game_text[BOOK_LINE_CAPACITY];
+    int game_length = 0;
+    game_text[0] = '\0';
+    for (int i = 0; i < game_ply; ++i) {
+        int n = std::snprintf(game_text + game_length, sizeof game_text - static_cast<std::size_t>(game_length), "%s ",
+                              format_move(game_history[i].move));
+        game_length += n;
+    }
+
+    // Step 2. Every line that begins with the game names a candidate; the first 50 distinct ones count.
+    Candidate candidates[BOOK_CANDIDATE_CAPACITY];
+    int candidate_count = 0;
+    std::int32_t total = 0;
+    char line[BOOK_LINE_CAPACITY];
+    std::rewind(book_stream);
+    while (std::fgets(line, sizeof line, book_stream) != nullptr) {
+        if (std::strncmp(line, game_text, static_cast<std::size_t>(game_length)) != 0) continue;
+        std::int32_t index = parse_move_text(line + game_length);
+        if (index < 0) continue;
+        Move m = move_stack[index].move;
+        int k = 0;
+        while (k < candidate_count && candidates[k].move != m) ++k;
+        if (k == candidate_count) {
+            // A move the rules refuse is never offered: the engine would announce it and fail to play it.
+            if (candidate_count == BOOK_CANDIDATE_CAPACITY || !is_legal(m)) continue;
+            candidates[candidate_count++] = Candidate{m, 0};
+        }
+        ++candidates[k].count;
+        ++total;
+    }
+    if (candidate_count == 0) return -1;
+
+    // Step 3. One draw, weighted by the counts.
+    std::int32_t r = std::rand() % total;
+    for (int k = 0; k < candidate_count; ++k) {
+        r -= candidates[k].count;
+        if (r < 0) return static_cast<std::int32_t>(candidates[k].move);
+    }
+    return static_cast<std::int32_t>(candidates[candidate_count - 1].move);
+}

@@ -1,0 +1,17 @@
+// The opening book: "book.txt" beside the host program, read afresh at every probe.
+#pragma once
+
+#include <cstdint>
+
+constexpr int BOOK_PLY_LIMIT = 25;
+constexpr int BOOK_LINE_CAPACITY = 256;
+constexpr int BOOK_CANDIDATE_CAPACITY = 50;
+
+// Opens the book beside the host executable and reseeds rand; reports a missing book.
+void book_open();
+
+// Closes the book if it is open.
+void book_close();
+
+// Returns a book move for the game so far, or -1 when the book has none.
+std::int32_t book_choose_move();

@@ -1,0 +1,16 @@
+// Static evaluation of the position for the side to move.
+#pragma once
+
+#include <cstdint>
+
+extern const int piece_values[6];
+extern const int mirror_square[64];
+extern const int king_middlegame_bonus[64];
+
+// Scratch of the last evaluate call, read by king safety.
+extern int file_pawn_rank[2][10];
+extern int piece_material[2];
+extern int pawn_material[2];
+
+// Returns the static score in centipawns from the side to move's point of view.
+int evaluate();

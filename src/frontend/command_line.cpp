@@ -1,0 +1,41 @@
+// Reading the words and numbers of one input line.
+#include "frontend/command_line.h"
+
+#include <climits>
+
+namespace {
+
+// Returns 1 for the white-space characters that end a word.
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+int read_first_word(const char *line, char *word) {
+    int i = 0;
+    while (is_blank(line[i])) ++i;
+    int n = 0;
+    while (line[i] != '\0' && !is_blank(line[i]) && n < LINE_CAPACITY - 1) word[n++] = line[i++];
+    word[n] = '\0';
+    return n > 0;
+}
+
+int clamp_to_int32(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int read_command_number(const char *line, const char *command, long long *value) {
+    int i = 0;
+    for (; command[i] != '\0'; ++i)
+        if (line[i] != command[i]) return 0;
+    while (is_blank(line[i])) ++i;
+    bool negative = false;
+    if (line[i] == '+' || line[i] == '-') negative = line[i++] == '-';
+    if (line[i] < '0' || line[i] > '9') return 0;
+    long long n = 0;
+    for (; line[i] >= '0' && line[i] <= '9'; ++i)
+        if (n < 10000000000LL) n = n * 10 + (line[i] - '0');  // saturate: far past the 32-bit range
+    *value = clamp_to_int32(negative ? -n : n);
+    return 1;
+}

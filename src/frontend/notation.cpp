@@ -1,0 +1,73 @@
+// Coordinate move text and the board diagram.
+#include "frontend/notation.h"
+
+#include "board/position.h"
+#include "host/bridge.h"
+
+namespace {
+
+char move_text[7];  // the longest text, e7e8=q, and its NUL
+
+// Returns 1 when c is a file letter a..h.
+inline bool is_file(char c) { return c >= 'a' && c <= 'h'; }
+// Returns 1 when c is a digit 0..9.
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+const char *format_move(Move m) {
+    int from = move_from(m) & 63, to = move_to(m) & 63;  // squares are 0..63 in every generated move
+    move_text[0] = static_cast<char>('a' + from % 8);
+    move_text[1] = static_cast<char>('0' + 8 - from / 8);
+    move_text[2] = static_cast<char>('a' + to % 8);
+    move_text[3] = static_cast<char>('0' + 8 - to / 8);
+    if (!(move_flags(m) & MOVE_PROMOTION)) {
+        move_text[4] = '\0';
+        return move_text;
+    }
+    char letter;
+    switch (move_promotion(m)) {
+    case KNIGHT: letter = 'n'; break;
+    case BISHOP: letter = 'b'; break;
+    case ROOK: letter = 'r'; break;
+    default: letter = 'q'; break;
+    }
+    move_text[4] = '=';
+    move_text[5] = letter;
+    move_text[6] = '\0';
+    return move_text;
+}
+
+std::int32_t parse_move_text(const char *text) {
+    if (!is_file(text[0]) || !is_digit(text[1]) || !is_file(text[2]) || !is_digit(text[3])) return -1;
+    int from = (text[0] - 'a') + 8 * (8 - (text[1] - '0'));
+    int to = (text[2] - 'a') + 8 * (8 - (text[3] - '0'));
+    for (int i = 0; i < ply_first_move[1]; ++i) {
+        Move m = move_stack[i].move;
+        if (move_from(m) != from || move_to(m) != to) continue;
+        if (!(move_flags(m) & MOVE_PROMOTION)) return i;
+        char c = text[4];
+        if (c == '=') c = text[5];
+        switch (c) {
+        case 'N': case 'n': return i;
+        case 'B': case 'b': return i + 1;
+        case 'R': case 'r': return i + 2;
+        default: return i + 3;
+        }
+    }
+    return -1;
+}
+
+void show_board() {
+    engine_print("\n8 ");
+    for (int i = 0; i < 64; ++i) {
+        if (board_color[i] == WHITE)
+            engine_print(" %c", piece_letters[board_piece[i]]);
+        else if (board_color[i] == BLACK)
+            engine_print(" %c", piece_letters[board_piece[i]] + 32);
+        else
+            engine_print(" .");
+        if ((i + 1) % 8 == 0 && i != 63) engine_print("\n%d ", 7 - i / 8);
+    }
+    engine_print("\n\n   a b c d e f g h\n\n");
+}

@@ -1,0 +1,26 @@
+// The export Run, the host record it was given and the one output path.
+#include "host/bridge.h"
+
+#include <cstdarg>
+
+#include "frontend/console.h"
+#include "frontend/command_line.h"
+
+EngineHost *active_host = nullptr;
+
+std::int32_t engine_print(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::int32_t result = active_host->print_formatted(active_host->host_context, format, args);
+    va_end(args);
+    return result;
+}
+
+std::int32_t engine_read_line(char *buffer) {
+    return active_host->read_line(active_host->host_context, buffer, LINE_CAPACITY - 1);
+}
+
+extern "C" int32_t Run(EngineHost *host) {
+    active_host = host;
+    return console_loop();
+}

@@ -1,0 +1,157 @@
+// Alpha-beta with quiescence: negamax, fail-hard, lazily ordered moves.
+#include "search/alphabeta.h"
+
+#include <climits>
+
+#include "board/gameend.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "platform/platform.h"
+
+Move pv_table[PLY_CAPACITY][PLY_CAPACITY];
+std::int32_t pv_length[PLY_CAPACITY];
+int pv_follow;
+std::int32_t node_count;
+std::int32_t search_stop_ms;
+int search_aborted;
+std::jmp_buf abort_context;
+Move first_root_move_done;
+
+namespace {
+
+constexpr int PLY_LIMIT = PLY_CAPACITY - 2;
+constexpr int GAME_LIMIT = GAME_HISTORY_CAPACITY - 2;
+constexpr std::int32_t FIFTY_MOVE_LIMIT = 100;
+// History counters stop here, so that the principal-variation bonus can never overflow a score.
+constexpr std::int32_t HISTORY_MAX = INT_MAX - PV_BONUS;
+
+// Counts the node and, every 256 nodes, leaves the search through abort_context when time is up.
+// The search is never left before one root move is fully searched, so it always has a move to give.
+inline void poll_time() {
+    node_count = static_cast<std::int32_t>(static_cast<std::uint32_t>(node_count) + 1u);  // wraps, never overflows
+    if ((node_count & 255) != 0 || first_root_move_done == 0) return;
+    std::uint32_t now = platform_tick();
+    if (static_cast<std::int32_t>(now - static_cast<std::uint32_t>(search_stop_ms)) >= 0) {  // wrap-safe
+        search_aborted = 1;
+        std::longjmp(abort_context, 1);  // lands in find_best_move, which takes back the moves still made
+    }
+}
+
+// Returns 1 when the node may not be expanded: too deep in the tree or too long a game.
+inline bool at_search_limit(int p) { return p > PLY_LIMIT || game_ply > GAME_LIMIT; }
+
+// Copies the child's line behind move m into row p of the principal variation.
+inline void update_pv(int p, Move m) {
+    pv_table[p][p] = m;
+    for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
+    pv_length[p] = pv_length[p + 1];
+}
+
+// Returns 1 when the ply's list filled the move stack to its end, so moves may be missing.
+inline bool list_truncated(int p) { return ply_first_move[p + 1] >= MOVE_STACK_CAPACITY; }
+
+}  // namespace
+
+void pick_next_move(std::int32_t i) {
+    int end = ply_first_move[search_ply + 1];
+    std::int32_t best_score = -1;
+    int best = i;
+    for (int j = i; j < end; ++j) {
+        if (move_stack[j].score > best_score) {
+            best_score = move_stack[j].score;
+            best = j;
+        }
+    }
+    ScoredMove chosen = move_stack[best];
+    move_stack[best] = move_stack[i];
+    move_stack[i] = chosen;
+}
+
+void boost_pv_move() {
+    pv_follow = 0;
+    Move target = pv_table[0][search_ply];
+    for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; ++i) {
+        if (move_stack[i].move == target) {
+            pv_follow = 1;
+            move_stack[i].score += PV_BONUS;
+            return;
+        }
+    }
+}
+
+std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t depth) {
+    // Step 1. The horizon: the quiescence node counts itself.
+    if (depth == 0) return quiescence(alpha, beta);
+
+    // Step 2. Count the node and poll the clock.
+    poll_time();
+    int p = search_ply;
+    pv_length[p] = p;
+
+    // Step 3. Draws and limits: any repetition below the root, then the caps.
+    if (p != 0 && count_repetitions() != 0) return 0;
+    if (at_search_limit(p)) return evaluate();
+
+    // Step 4. Check extension.
+    int checked = in_check(side_to_move);
+    if (checked) ++depth;
+
+    // Step 5. Moves, the previous principal-variation move first.
+    generate_moves();
+    if (list_truncated(p)) return evaluate();
+    if (pv_follow) boost_pv_move();
+
+    int legal = 0;
+    for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
+        pick_next_move(i);
+        Move m = move_stack[i].move;
+        if (!make_move(m)) continue;
+        legal = 1;
+        std::int32_t x = -alpha_beta(-beta, -alpha, depth - 1);
+        unmake_move();
+        if (p == 0 && first_root_move_done == 0) first_root_move_done = m;
+        if (x <= alpha) continue;
+        // Step 6. History credit comes before the cutoff test, so a refutation is credited too.
+        std::int32_t &history = history_scores[move_from(m)][move_to(m)];
+        history = history > HISTORY_MAX - depth ? HISTORY_MAX : history + depth;
+        if (x >= beta) return beta;
+        alpha = x;
+        update_pv(p, m);
+    }
+
+    // Step 7. Mate, stalemate and the fifty-move rule.
+    if (!legal) return checked ? p - MATE_SCORE : 0;
+    if (halfmove_clock >= FIFTY_MOVE_LIMIT) return 0;
+    return alpha;
+}
+
+std::int32_t quiescence(std::int32_t alpha, std::int32_t beta) {
+    poll_time();
+    int p = search_ply;
+    pv_length[p] = p;
+    if (at_search_limit(p)) return evaluate();
+
+    // Stand pat.
+    std::int32_t x = evaluate();
+    if (x >= beta) return beta;
+    if (x > alpha) alpha = x;
+
+    generate_captures();
+    if (list_truncated(p)) return alpha;
+    if (pv_follow) boost_pv_move();
+
+    for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
+        pick_next_move(i);
+        Move m = move_stack[i].move;
+        if (!make_move(m)) continue;
+        x = -quiescence(-beta, -alpha);
+        unmake_move();
+        if (x > alpha) {
+            if (x >= beta) return beta;
+            alpha = x;
+            update_pv(p, m);
+        }
+    }
+    return alpha;
+}

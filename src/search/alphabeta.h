@@ -1,0 +1,31 @@
+// Alpha-beta with quiescence, move ordering and the principal variation.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+
+#include "board/movegen.h"
+
+constexpr std::int32_t MATE_SCORE = 10000;
+constexpr std::int32_t PV_BONUS = 10000000;
+
+extern Move pv_table[PLY_CAPACITY][PLY_CAPACITY];
+extern std::int32_t pv_length[PLY_CAPACITY];
+extern int pv_follow;
+extern std::int32_t node_count;
+extern std::int32_t search_stop_ms;
+extern int search_aborted;
+extern std::jmp_buf abort_context;
+extern Move first_root_move_done;
+
+// Returns the score of the current position searched depth plies deep within (alpha, beta).
+std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t depth);
+
+// Returns the stand-pat score refined by captures and promotions within (alpha, beta).
+std::int32_t quiescence(std::int32_t alpha, std::int32_t beta);
+
+// Swaps the best-scored entry from i to the end of the ply's run into entry i.
+void pick_next_move(std::int32_t i);
+
+// Lifts the previous principal-variation move of this ply above all others, keeping pv_follow set if found.
+void boost_pv_move();

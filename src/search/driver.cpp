@@ -1,0 +1,70 @@
+// The search driver: book probe, iterative deepening, thinking output and the time-out exit.
+#include "search/driver.h"
+
+#include <cstring>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "book/book.h"
+#include "frontend/notation.h"
+#include "host/bridge.h"
+#include "platform/platform.h"
+#include "search/alphabeta.h"
+
+std::int32_t time_limit_ms;
+std::int32_t depth_limit;
+std::int32_t search_start_ms;
+
+namespace {
+
+// Prints the thinking line of a completed iteration in the form output_mode asks for.
+void print_iteration(std::int32_t output_mode, std::int32_t depth, std::int32_t score) {
+    if (output_mode == OUTPUT_CONSOLE) {
+        engine_print("%3d  %9d  %5d ", depth, node_count, score);
+    } else if (output_mode == OUTPUT_XBOARD) {
+        std::int32_t elapsed = static_cast<std::int32_t>(platform_tick() - static_cast<std::uint32_t>(search_start_ms));
+        engine_print("%d %d %d %d", depth, score, elapsed / 10, node_count);
+    } else {
+        return;
+    }
+    for (int j = 0; j < pv_length[0]; ++j) engine_print(" %s", format_move(pv_table[0][j]));
+    engine_print("\n");
+}
+
+}  // namespace
+
+void find_best_move(std::int32_t output_mode) {
+    // Step 1. The book answers first.
+    std::int32_t book_move = book_choose_move();
+    pv_table[0][0] = static_cast<Move>(book_move);
+    if (book_move != -1) return;
+
+    // Step 2. The time-out lands here (from the clock poll deep in the tree, with the moves
+    // of the abandoned line still on the board): take them back and keep the best move so far.
+    search_aborted = 0;
+    if (setjmp(abort_context) != 0) {
+        while (search_ply > 0) unmake_move();
+        if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
+        return;
+    }
+
+    // Step 3. A fresh search.
+    std::uint32_t now = platform_tick();
+    search_start_ms = static_cast<std::int32_t>(now);
+    search_stop_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(time_limit_ms));
+    search_ply = 0;
+    node_count = 0;
+    first_root_move_done = 0;
+    std::memset(pv_table, 0, sizeof pv_table);
+    std::memset(history_scores, 0, sizeof history_scores);
+
+    // Step 4. Iterative deepening until the depth limit or a mate.
+    if (output_mode == OUTPUT_CONSOLE) engine_print("ply      nodes  score  pv\n");
+    for (std::int32_t d = 1; d <= depth_limit; ++d) {
+        pv_follow = 1;
+        std::int32_t score = alpha_beta(-MATE_SCORE, MATE_SCORE, d);
+        print_iteration(output_mode, d, score);
+        if (score > 9000 || score < -9000) break;
+    }
+}
