@@ -1,0 +1,11 @@
+// Setting the engine's position from FEN text (tools and tests only; the engine has no FEN command).
+#pragma once
+
+#include <string>
+
+// Sets the global position from fen; returns an empty string, or a message saying what is wrong
+// (the position is then unspecified).
+std::string set_position_from_fen(const std::string &fen);
+
+// Returns the FEN text of the global position (move counters 0 and 1 when unknown).
+std::string position_to_fen();
