@@ -3,8 +3,8 @@
 
 #include <string>
 
-// Sets the global position from fen; returns an empty string, or a message saying what is wrong
-// (the position is then unspecified).
+// Sets the global position from fen (game_ply and search_ply 0, no history); returns an empty
+// string, or a message saying what is wrong, and then the position is unchanged.
 std::string set_position_from_fen(const std::string &fen);
 
 // Returns the FEN text of the global position (move counters 0 and 1 when unknown).

@@ -1,0 +1,88 @@
+// pocketknight-perft FEN DEPTH [--divide] [--check]: counts the leaves of the legal move tree with
+// the engine's own move generation, make_move and unmake_move. The count is the last line of
+// standard output; --divide first prints one "move: leaves" line per legal root move; --check
+// verifies every make/unmake on the way. Time and speed go to standard error.
+//
+// Exit status: 0 counted, 1 a check fault or a count that ran out of room, 2 bad arguments or FEN.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "fen/fen.h"
+#include "frontend/notation.h"
+#include "perft/perft_walk.h"
+
+namespace {
+
+// Prints the usage line and returns the exit status of bad arguments.
+int usage(const char *problem) {
+    if (problem != nullptr) std::fprintf(stderr, "pocketknight-perft: %s\n", problem);
+    std::fprintf(stderr, "usage: pocketknight-perft FEN DEPTH [--divide] [--check]\n"
+                         "  FEN    the position, quoted as one argument (or its fields as separate arguments)\n"
+                         "  DEPTH  plies to walk, 0 to %d\n", PERFT_MAX_DEPTH);
+    return 2;
+}
+
+// Returns the depth text as a number, or -1 when it is not a whole number in range.
+int parse_depth(const char *text) {
+    if (*text == '\0' || std::strlen(text) > 2) return -1;
+    int depth = 0;
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return -1;
+        depth = depth * 10 + (*c - '0');
+    }
+    return depth <= PERFT_MAX_DEPTH ? depth : -1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    bool divide = false, check = false;
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--divide") == 0) divide = true;
+        else if (std::strcmp(argv[i], "--check") == 0) check = true;
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return usage(nullptr), 0;
+        else if (argv[i][0] == '-' && argv[i][1] == '-') return usage((std::string("unknown option ") + argv[i]).c_str());
+        else words.push_back(argv[i]);
+    }
+    if (words.size() < 2) return usage("a FEN and a depth are needed");
+    const int depth = parse_depth(words.back().c_str());
+    if (depth < 0) return usage(("the depth must be a whole number from 0 to " + std::to_string(PERFT_MAX_DEPTH) +
+                                 ", not \"" + words.back() + "\"").c_str());
+    std::string fen = words[0];
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) fen += " " + words[i];
+
+    init_zobrist_keys();
+    const std::string error = set_position_from_fen(fen);
+    if (!error.empty()) {
+        std::fprintf(stderr, "pocketknight-perft: bad FEN \"%s\": %s\n", fen.c_str(), error.c_str());
+        return 2;
+    }
+
+    PerftRootReport report;
+    if (divide)
+        report = [](Move m, std::uint64_t leaves) { std::printf("%s: %" PRIu64 "\n", format_move(m), leaves); };
+    const auto start = std::chrono::steady_clock::now();
+    const PerftResult result = perft_walk(depth, check, report);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (!result.fault.empty()) {
+        std::fprintf(stderr, "pocketknight-perft: check failed: %s\n", result.fault.c_str());
+        return 1;
+    }
+    std::printf("%" PRIu64 "\n", result.leaves);
+    std::fflush(stdout);
+    std::fprintf(stderr, "depth %d: %" PRIu64 " leaves in %.3f s, %.0f nodes per second\n", depth, result.leaves,
+                 seconds, seconds > 0 ? static_cast<double>(result.leaves) / seconds : 0.0);
+    if (result.out_of_room) {
+        std::fprintf(stderr, "pocketknight-perft: the move lists or the game history ran out of room; "
+                             "the count may be short\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,156 @@
+// The perft walk: it recurses as the search does, each ply's moves in its own run of move_stack.
+#include "perft/perft_walk.h"
+
+#include <cstring>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/position.h"
+#include "fen/fen.h"
+#include "frontend/notation.h"
+
+namespace {
+
+// Everything make_move and unmake_move may change, for before/after comparisons.
+struct Snapshot {
+    int color[64];
+    int piece[64];
+    int side, opponent, rights, ep, clock, search, game;
+    std::uint32_t key;
+};
+
+// Returns the current position and state words.
+Snapshot take_snapshot() {
+    Snapshot s;
+    std::memcpy(s.color, board_color, sizeof s.color);
+    std::memcpy(s.piece, board_piece, sizeof s.piece);
+    s.side = side_to_move;
+    s.opponent = opponent_side;
+    s.rights = castle_rights;
+    s.ep = ep_square;
+    s.clock = halfmove_clock;
+    s.search = search_ply;
+    s.game = game_ply;
+    s.key = position_key;
+    return s;
+}
+
+// Puts the position and state words of s back.
+void restore(const Snapshot &s) {
+    std::memcpy(board_color, s.color, sizeof s.color);
+    std::memcpy(board_piece, s.piece, sizeof s.piece);
+    side_to_move = s.side;
+    opponent_side = s.opponent;
+    castle_rights = s.rights;
+    ep_square = s.ep;
+    halfmove_clock = s.clock;
+    search_ply = s.search;
+    game_ply = s.game;
+    position_key = s.key;
+}
+
+// Returns the names of what differs between a and b, or an empty string.
+std::string differences(const Snapshot &a, const Snapshot &b) {
+    std::string out;
+    auto note = [&out](bool differs, const char *name) {
+        if (differs) out += out.empty() ? name : std::string(", ") + name;
+    };
+    note(std::memcmp(a.color, b.color, sizeof a.color) != 0, "board_color");
+    note(std::memcmp(a.piece, b.piece, sizeof a.piece) != 0, "board_piece");
+    note(a.side != b.side, "side_to_move");
+    note(a.opponent != b.opponent, "opponent_side");
+    note(a.rights != b.rights, "castle_rights");
+    note(a.ep != b.ep, "ep_square");
+    note(a.clock != b.clock, "halfmove_clock");
+    note(a.search != b.search, "search_ply");
+    note(a.game != b.game, "game_ply");
+    note(a.key != b.key, "position_key");
+    return out;
+}
+
+// Returns what is inconsistent in the position just after a legal move, or an empty string.
+std::string played_move_faults(const Snapshot &before) {
+    std::string out;
+    auto note = [&out](bool wrong, const char *what) {
+        if (wrong) out += out.empty() ? what : std::string(", ") + what;
+    };
+    std::uint32_t key = position_key;
+    compute_position_key();
+    note(key != position_key, "position_key is not the key computed afresh");
+    position_key = key;
+    bool arrays_agree = true;
+    for (int s = 0; s < 64; ++s)
+        if ((board_color[s] == EMPTY) != (board_piece[s] == EMPTY)) arrays_agree = false;
+    note(!arrays_agree, "the board arrays disagree on an empty square");
+    note(side_to_move != (before.side ^ 1) || opponent_side != before.side, "the sides did not flip");
+    note(search_ply != before.search + 1 || game_ply != before.game + 1, "the ply counters did not rise by one");
+    return out;
+}
+
+struct Walk {
+    bool check;
+    PerftResult result;
+    std::vector<Move> path;  // the moves from the walk's root to the current position
+
+    // Records a fault of move m from the position `before`, which it puts back so that it can be named.
+    void fail(const Snapshot &before, Move m, const std::string &what) {
+        restore(before);
+        const std::string fen = position_to_fen();
+        std::string line;
+        for (Move p : path) line += std::string(format_move(p)) + " ";
+        result.fault = "position " + fen + (line.empty() ? "" : " (after " + line + "from the root)") + ", move " +
+                       format_move(m) + ": " + what;
+    }
+
+    // Adds the leaves depth plies below the current position; reports root moves when report is set.
+    void count(int depth, const PerftRootReport *report) {
+        generate_moves();
+        const int first = ply_first_move[search_ply], end = ply_first_move[search_ply + 1];
+        if (end >= MOVE_STACK_CAPACITY) result.out_of_room = true;
+        for (int i = first; i < end; ++i) {
+            const Move m = move_stack[i].move;
+            Snapshot before;
+            if (check) before = take_snapshot();
+            if (!make_move(m)) {
+                if (check) {
+                    std::string changed = differences(before, take_snapshot());
+                    if (!changed.empty()) return fail(before, m, "a refused move changed " + changed);
+                }
+                continue;
+            }
+            if (check) {
+                std::string wrong = played_move_faults(before);
+                if (!wrong.empty()) return fail(before, m, wrong);
+            }
+            const std::uint64_t leaves_before = result.leaves;
+            if (depth == 1) {
+                ++result.leaves;
+            } else {
+                path.push_back(m);
+                count(depth - 1, nullptr);
+                path.pop_back();
+            }
+            unmake_move();
+            if (!result.fault.empty()) return;
+            if (check) {
+                std::string changed = differences(before, take_snapshot());
+                if (!changed.empty()) return fail(before, m, "unmake_move did not restore " + changed);
+            }
+            if (report != nullptr && *report) (*report)(m, result.leaves - leaves_before);
+        }
+    }
+};
+
+}  // namespace
+
+PerftResult perft_walk(int depth, bool check, const PerftRootReport &report) {
+    Walk walk{check, {}, {}};
+    if (depth <= 0) {
+        walk.result.leaves = 1;
+        return walk.result;
+    }
+    if (depth > PERFT_MAX_DEPTH) depth = PERFT_MAX_DEPTH;
+    if (game_ply + depth > GAME_HISTORY_CAPACITY) walk.result.out_of_room = true;
+    walk.count(depth, &report);
+    return walk.result;
+}
