@@ -1,0 +1,79 @@
+// The console host on Windows: loads pocketknight.dll, finds Run by name as
+// the handheld's host does, and connects standard input and output to it.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <windows.h>
+
+#include "pocketknight/engine_host.h"
+
+namespace {
+
+using RunFunction = int32_t (*)(EngineHost *);
+
+// Reads one line from standard input as fgets does; returns 0 at the end of input.
+int32_t read_line(void *, char *buffer, int32_t capacity) {
+    std::fflush(stdout);  // the other end may be waiting for our last reply
+    return std::fgets(buffer, capacity, stdin) != nullptr ? 1 : 0;
+}
+
+// Writes formatted output to standard output, flushing at every line end.
+int32_t print_formatted(void *, const char *format, va_list args) {
+    // The engine prints short pieces; a longer one is written straight through and flushed.
+    char text[1024];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    if (n < 0) return n;
+    if (static_cast<std::size_t>(n) >= sizeof text) {
+        n = std::vfprintf(stdout, format, args);
+        std::fflush(stdout);
+        return n;
+    }
+    std::fputs(text, stdout);
+    if (std::strchr(text, '\n') != nullptr) std::fflush(stdout);
+    return n;
+}
+
+void print_usage() {
+    std::printf(
+        "Usage: pocketknight [--help | --version]\n"
+        "\n"
+        "A compact chess engine. Type moves (e2e4) and commands (help) at its prompt,\n"
+        "or let an XBoard-style interface start it: winboard -fcp pocketknight.exe\n"
+        "The engine is pocketknight.dll, and the opening book is book.txt, both beside this program.\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::printf("pocketknight %s\n", POCKETKNIGHT_VERSION);
+            return 0;
+        }
+        print_usage();
+        return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ? 0 : 2;
+    }
+    // The program's own directory comes first in the search for the library.
+    HMODULE engine = LoadLibraryW(L"pocketknight.dll");
+    if (engine == nullptr) {
+        std::fprintf(stderr, "pocketknight: cannot load pocketknight.dll (error %lu)\n", GetLastError());
+        return 1;
+    }
+    // GetProcAddress returns a generic function pointer; void (*)() converts to the real type without a warning.
+    auto run = reinterpret_cast<RunFunction>(reinterpret_cast<void (*)()>(GetProcAddress(engine, "Run")));
+    if (run == nullptr) {
+        std::fprintf(stderr, "pocketknight: pocketknight.dll has no Run (error %lu)\n", GetLastError());
+        FreeLibrary(engine);
+        return 1;
+    }
+    EngineHost host{};
+    host.read_line = read_line;
+    host.print_formatted = print_formatted;
+    int32_t result = run(&host);
+    FreeLibrary(engine);
+    return result;
+}
