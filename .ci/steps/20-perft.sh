@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The move generator's deep checks: the published perft counts at full depth (the slow test
+# label) and a cross-check of pocketknight-perft against chess.js on randomly reached positions.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$root/build-ci-perft"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=ON
+cmake --build "$build"
+ctest --test-dir "$build" -L slow -R Perft --output-on-failure
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+npm install --prefix "$scratch" --no-audit --no-fund --loglevel=error chess.js@1.4.0
+node "$root/tools/perft/crosscheck.mjs" --perft "$build/pocketknight-perft" --modules "$scratch"
