@@ -27,12 +27,14 @@ for case_in in "$here"/cases/*.in; do
     name=$(basename "$case_in" .in)
     "$scratch/pocketknight" < "$case_in" | mask_times > "$scratch/out/$name.out"
 done
-perft="$build/tools/perft/pocketknight_perft"
-if [ -x "$perft" ]; then
-    "$perft" --suite "$here/perft.epd" > "$scratch/out/perft.out" 2>&1 || true
-elif [ -x "$build/scratch/perft_check" ]; then
-    "$build/scratch/perft_check" < "$here/perft.epd" > "$scratch/out/perft.out"
-fi
+# Perft: one "FEN;depth;leaves" line per position of perft.epd (its third field is not read).
+while IFS=';' read -r fen depth _; do
+    printf '%s;%s;%s\n' "$fen" "$depth" "$("$build/pocketknight-perft" "$fen" "$depth" 2>/dev/null | tail -n 1)"
+done < "$here/perft.epd" > "$scratch/out/perft.out"
+# The same positions at depth 3 with every make/unmake verified on the way.
+while IFS=';' read -r fen _ _; do
+    printf '%s;3 checked;%s\n' "$fen" "$("$build/pocketknight-perft" "$fen" 3 --check 2>&1 | tail -n 1)"
+done < "$here/perft.epd" > "$scratch/out/perft_checked.out"
 
 if [ "$record" = "--record" ]; then
     rm -f "$here"/expected/*.out
