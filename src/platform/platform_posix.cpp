@@ -23,8 +23,11 @@ std::uint32_t system_tick() {
 int executable_directory(char *out, int capacity) {
     if (directory_override != nullptr) {
         std::size_t n = std::strlen(directory_override);
-        if (n + 1 > static_cast<std::size_t>(capacity)) return -1;
-        std::memcpy(out, directory_override, n + 1);
+        bool add_slash = n > 0 && directory_override[n - 1] != '/';  // "dir" and "dir/" name the same place
+        if (n + (add_slash ? 2 : 1) > static_cast<std::size_t>(capacity)) return -1;
+        std::memcpy(out, directory_override, n);
+        if (add_slash) out[n++] = '/';
+        out[n] = '\0';
         return static_cast<int>(n);
     }
     char exe[PLATFORM_PATH_CAPACITY];
