@@ -32,6 +32,7 @@ int is_legal(Move m) {
 }  // namespace
 
 void book_open() {
+    book_close();  // a conversation that ended with the input left its stream open
     char path[PLATFORM_PATH_CAPACITY];
     int found = platform_path_beside_executable("book.txt", path, PLATFORM_PATH_CAPACITY);
     std::srand(platform_tick());
