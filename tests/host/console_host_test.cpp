@@ -1,0 +1,213 @@
+// The console host program, run as a GUI or a shell runs it: through pipes.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kProgram = POCKETKNIGHT_CONSOLE_PATH;
+
+const std::string kBanner =
+    "\n"
+    "pocketknight\n"
+    "Version 1.0.0\n"
+    "A compact chess engine for the console and XBoard interfaces\n"
+    "Free software under the MIT License\n"
+    "\n"
+    "\"help\" displays a list of commands.\n"
+    "\n";
+
+const std::string kHelp =
+    "on - computer plays for the side to move\n"
+    "off - computer stops playing\n"
+    "st n - search for n seconds per move\n"
+    "sd n - search n ply per move\n"
+    "undo - takes back a move\n"
+    "new - starts a new game\n"
+    "d - display the board\n"
+    "bench - run the built-in benchmark\n"
+    "bye - exit the program\n"
+    "xboard - switch to XBoard mode\n"
+    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
+
+// How long a read may wait before the test gives up; a guard against a hang, not a measurement.
+constexpr int kPatienceMs = 30000;
+
+// The console host running in a child process, its standard input and output connected to pipes.
+class ConsoleProcess {
+public:
+    explicit ConsoleProcess(const std::vector<std::string> &arguments = {}) {
+        int to_child[2], from_child[2];
+        if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(to_child[0], STDIN_FILENO);
+            dup2(from_child[1], STDOUT_FILENO);
+            close(to_child[0]), close(to_child[1]), close(from_child[0]), close(from_child[1]);
+            std::vector<char *> argv{const_cast<char *>(kProgram)};
+            for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(kProgram, argv.data());
+            _exit(127);
+        }
+        close(to_child[0]);
+        close(from_child[1]);
+        input_ = to_child[1];
+        output_ = from_child[0];
+    }
+
+    ~ConsoleProcess() {
+        close_input();
+        if (output_ >= 0) close(output_);
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    void write(const std::string &text) {
+        for (std::size_t done = 0; done < text.size();) {
+            ssize_t n = ::write(input_, text.data() + done, text.size() - done);
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    void close_input() {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+    }
+
+    // Reads until the output so far ends with `marker` or the output ends; returns whether it was seen.
+    bool read_until(const std::string &marker) {
+        while (!output.ends_with(marker)) {
+            if (!read_some()) return false;
+        }
+        return true;
+    }
+
+    // Reads everything up to the end of the output and returns the exit status (-1 on a timeout).
+    int finish() {
+        while (read_some()) {}
+        if (timed_out_) kill(pid_, SIGKILL);
+        int status = 0;
+        if (waitpid(pid_, &status, 0) != pid_ || timed_out_) return -1;
+        status_ = status;
+        return status;
+    }
+
+    std::string output;
+
+private:
+    // Reads one chunk of output; returns false at its end or when nothing comes in time.
+    bool read_some() {
+        pollfd ready{output_, POLLIN, 0};
+        int polled;
+        do {
+            polled = poll(&ready, 1, kPatienceMs);
+        } while (polled < 0 && errno == EINTR);
+        if (polled == 0) timed_out_ = true;
+        if (polled <= 0) return false;
+        char chunk[4096];
+        ssize_t n = read(output_, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        output.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int status_ = -1;
+    bool timed_out_ = false;
+};
+
+bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+TEST(ConsoleHost, OptionsPrintTextWithoutStartingTheEngine) {
+    struct Case {
+        const char *option;
+        int exit_code;
+        std::string output;  // the whole output, or its first line's start when `whole` is false
+        bool whole;
+    };
+    const Case cases[] = {
+        {"--version", 0, "pocketknight " POCKETKNIGHT_VERSION "\n", true},
+        {"--help", 0, "Usage: pocketknight", false},
+        {"--no-such-option", 2, "Usage: pocketknight", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option);
+        ConsoleProcess process({c.option});
+        ASSERT_TRUE(process.started());
+        int status = process.finish();
+        EXPECT_TRUE(exited_with(status, c.exit_code)) << status;
+        if (c.whole)
+            EXPECT_EQ(process.output, c.output);
+        else
+            EXPECT_EQ(process.output.rfind(c.output, 0), 0u) << process.output;
+        EXPECT_EQ(process.output.find("\"help\""), std::string::npos) << "the engine must not start";
+    }
+}
+
+// The book lies beside the program, so the start-up says nothing about it.
+TEST(ConsoleHost, HelpAndByeGiveTheWholeTranscriptAndExitZero) {
+    ConsoleProcess process;
+    ASSERT_TRUE(process.started());
+    process.write("help\nbye\n");
+    process.close_input();
+    EXPECT_TRUE(exited_with(process.finish(), 0));
+    EXPECT_EQ(process.output, kBanner + kHelp + "Share and enjoy!\n");
+}
+
+TEST(ConsoleHost, InputEndingWithoutByeExitsZeroSilently) {
+    for (const char *input : {"", "e2e4\ne7e5\n", "e2e4"}) {
+        SCOPED_TRACE(input);
+        ConsoleProcess process;
+        ASSERT_TRUE(process.started());
+        process.write(input);
+        process.close_input();
+        EXPECT_TRUE(exited_with(process.finish(), 0));
+        EXPECT_EQ(process.output, kBanner);
+    }
+}
+
+// A GUI waits for each reply before it writes again: the output must not sit in a buffer.
+TEST(ConsoleHost, EachReplyReachesThePipeBeforeTheNextLineIsRead) {
+    ConsoleProcess process;
+    ASSERT_TRUE(process.started());
+    ASSERT_TRUE(process.read_until(kBanner)) << process.output;
+    process.write("help\n");
+    ASSERT_TRUE(process.read_until(kHelp)) << process.output;
+    process.write("e2e4\nd\n");
+    ASSERT_TRUE(process.read_until("   a b c d e f g h\n\n")) << process.output;
+    process.write("bye\n");
+    EXPECT_TRUE(exited_with(process.finish(), 0));
+    EXPECT_TRUE(process.output.ends_with("Share and enjoy!\n"));
+}
+
+// XBoard-style GUIs send SIGINT to engines of protocol version 1; with a pipe for input it is ignored.
+TEST(ConsoleHost, InterruptIsIgnoredWhenInputIsNotATerminal) {
+    ConsoleProcess process;
+    ASSERT_TRUE(process.started());
+    ASSERT_TRUE(process.read_until(kBanner)) << process.output;
+    // The banner comes from the engine, so the host has set up its signals by now.
+    ASSERT_EQ(kill(process.pid(), SIGINT), 0);
+    process.write("help\nbye\n");
+    process.close_input();
+    int status = process.finish();
+    EXPECT_TRUE(exited_with(status, 0)) << status;
+    EXPECT_EQ(process.output, kBanner + kHelp + "Share and enjoy!\n");
+}
+
+}  // namespace
