@@ -1,0 +1,45 @@
+# A thin layer over CMake for the usual tasks; CMake and CTest do the work.
+#   make play      build (Release) and start the console engine
+#   make test      build and run the default test suite
+#   make test-slow run the tests labelled slow as well
+#   make sanitize  build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
+#   make clang     build and test with clang, warnings as errors (build-clang)
+# With CI set in the environment, warnings are errors in every build.
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WERROR := $(if $(CI),ON,OFF)
+CONFIGURE := cmake -S . -G Ninja
+
+# Sanitizer reports end the program with a failure, leaks included.
+export ASAN_OPTIONS ?= abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
+
+.PHONY: all build play test test-slow sanitize clang clean
+
+all: build
+
+build:
+	$(CONFIGURE) -B build -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=$(WERROR)
+	cmake --build build -j $(JOBS)
+
+play: build
+	./build/pocketknight
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS) -LE slow
+
+test-slow: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+sanitize:
+	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOCKETKNIGHT_SANITIZE=ON -DPOCKETKNIGHT_WERROR=$(WERROR)
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE slow
+
+clang:
+	$(CONFIGURE) -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPOCKETKNIGHT_WERROR=ON
+	cmake --build build-clang -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE slow
+
+clean:
+	rm -rf build build-asan build-clang
