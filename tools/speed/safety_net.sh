@@ -33,7 +33,9 @@ while IFS=';' read -r fen depth _; do
 done < "$here/perft.epd" > "$scratch/out/perft.out"
 # The same positions at depth 3 with every make/unmake verified on the way.
 while IFS=';' read -r fen _ _; do
-    printf '%s;3 checked;%s\n' "$fen" "$("$build/pocketknight-perft" "$fen" 3 --check 2>&1 | tail -n 1)"
+    status=0
+    leaves=$("$build/pocketknight-perft" "$fen" 3 --check 2>/dev/null) || status=$?
+    printf '%s;3 checked;%s;exit %s\n' "$fen" "$leaves" "$status"
 done < "$here/perft.epd" > "$scratch/out/perft_checked.out"
 
 if [ "$record" = "--record" ]; then
