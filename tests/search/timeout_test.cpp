@@ -1,0 +1,137 @@
+// The time-out path under a clock the test controls: where the search stops, what it prints,
+// what it leaves in pv_table[0][0], and that the position always comes back to the root.
+#include <string>
+
+#include "board/makemove.h"
+#include "fake_clock.h"
+#include "search_fixture.h"
+
+namespace {
+
+const char *const kBench = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1";
+const char *const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// The benchmark position's node counts at the end of iterations 1 to 5.
+const std::int32_t kBenchIterationNodes[] = {130, 3441, 8911, 141367, 550778};
+
+class TimeOut : public SearchTest {
+protected:
+    // Searches with a clock that advances 1 ms per read: read 1 starts the search, and once a root
+    // move is done the poll reads it at every multiple of 256 nodes, so the stop tick start +
+    // budget is reached by the poll at node 256 * budget (or the first poll after that).
+    std::string think_with_budget(std::int32_t budget_ms, std::int32_t depth) {
+        FakeClockScope clock(1000, 1);
+        time_limit_ms = budget_ms;
+        fen_before_ = position_to_fen();
+        key_before_ = position_key;
+        game_ply_before_ = game_ply;
+        return think(depth);
+    }
+
+    void expect_back_at_the_root() {
+        EXPECT_EQ(position_to_fen(), fen_before_);
+        EXPECT_EQ(position_key, key_before_);
+        EXPECT_EQ(search_ply, 0);
+        EXPECT_EQ(game_ply, game_ply_before_);
+    }
+
+    std::string fen_before_;
+    std::uint32_t key_before_ = 0;
+    int game_ply_before_ = 0;
+};
+
+TEST_F(TimeOut, AbandonedAtTheFirstPollAfterTheStopTick) {
+    // Stop tick reached at node 256 * 35 = 8960, the first poll of iteration 4 (iteration 3 ends at 8911).
+    set_fen(kBench);
+    std::string out = think_with_budget(35, 10);
+    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(node_count, 8960);
+    EXPECT_EQ(count_lines(out), 1 + 3) << out;  // the header and iterations 1 to 3
+    EXPECT_EQ(out.substr(out.rfind("  3 ")), "  3       8911     30  g5e4 d6c7 c1e3\n");
+    // Iteration 4 completed no root move: the move is the first of iteration 3's line.
+    EXPECT_STREQ(format_move(pv_table[0][0]), "g5e4");
+    expect_back_at_the_root();
+}
+
+TEST_F(TimeOut, TheUnfinishedIterationsBestRootMoveIsPlayed) {
+    // Stop at node 550656, 122 nodes before iteration 5 would end: its best root move so far is
+    // c2a4, not g5e4 of iteration 4.
+    set_fen(kBench);
+    std::string out = think_with_budget(550656 / 256, 10);
+    EXPECT_EQ(node_count, 550656);
+    EXPECT_EQ(count_lines(out), 1 + 4) << out;
+    EXPECT_STREQ(format_move(pv_table[0][0]), "c2a4");
+    expect_back_at_the_root();
+}
+
+TEST_F(TimeOut, EveryPollUpToTheStopTickLetsTheSearchGoOn) {
+    // Each budget stops the search in the iteration after the one it lets complete.
+    for (int completed = 1; completed <= 3; ++completed) {
+        set_fen(kBench);
+        std::int32_t stop_node = (kBenchIterationNodes[completed - 1] / 256 + 1) * 256;
+        std::string out = think_with_budget(stop_node / 256, 10);
+        EXPECT_EQ(node_count, stop_node);
+        EXPECT_EQ(count_lines(out), 1 + completed) << out;
+        expect_back_at_the_root();
+    }
+}
+
+TEST_F(TimeOut, ATinyBudgetStillYieldsALegalMove) {
+    // With no time at all the first root move of iteration 1 is still searched to its end;
+    // in this position that takes more than 256 nodes.
+    set_fen(kKiwipete);
+    std::string out = think_with_budget(0, 10);
+    EXPECT_EQ(out, "ply      nodes  score  pv\n");
+    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(node_count % 256, 0);
+    EXPECT_GT(node_count, 256);
+    Move m = pv_table[0][0];
+    ASSERT_NE(m, 0u);
+    ASSERT_NE(root_move(format_move(m)), 0u);
+    EXPECT_EQ(make_move(m), 1);
+    unmake_move();
+    expect_back_at_the_root();
+
+    // A budget below 0 (the stop tick already behind) behaves the same.
+    set_fen(kKiwipete);
+    think_with_budget(-5, 10);
+    EXPECT_EQ(pv_table[0][0], m);
+}
+
+TEST_F(TimeOut, TickComparisonsSurviveTheWrap) {
+    // The stop tick lies past 2^31 (signed wrap) or past 2^32 (unsigned wrap) while the clock
+    // stands still before it: the search must run to its depth limit.
+    for (std::uint32_t start : {0x7FFFFFF0u, 0xFFFFFF00u}) {
+        FakeClockScope clock(start, 0);
+        set_fen(kBench);
+        time_limit_ms = 1000;
+        std::string out = think(3);
+        EXPECT_EQ(search_aborted, 0) << std::hex << start;
+        EXPECT_EQ(count_lines(out), 1 + 3) << out;
+    }
+    // And once the clock passes such a stop tick, the search stops.
+    FakeClockScope clock(0xFFFFFF00u, 0);
+    set_fen(kBench);
+    time_limit_ms = 1000;
+    fake_clock::on_read(2, [] { fake_clock::set(0x00000300u); });
+    think(10);
+    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(node_count, 256);  // read 2 is the first poll
+}
+
+TEST_F(TimeOut, DeepDepthLimitsStayWithinTheTables) {
+    // A depth limit far past the ply capacity, under a time budget, near the end of the game record.
+    const char *fens[] = {kKiwipete, "8/2k5/8/8/8/8/5K2/8 w - - 0 1", "6k1/8/8/8/8/8/8/Q5K1 w - - 0 1"};
+    for (const char *fen : fens) {
+        set_fen(fen);
+        game_ply = GAME_HISTORY_CAPACITY - 8;
+        std::string out = think_with_budget(400, 100000);
+        EXPECT_EQ(search_aborted, 1) << fen;
+        EXPECT_NE(pv_table[0][0], 0u) << fen;
+        for (int p = 0; p < PLY_CAPACITY; ++p) EXPECT_LE(pv_length[p], PLY_CAPACITY);
+        expect_back_at_the_root();
+        game_ply = 0;
+    }
+}
+
+}  // namespace
