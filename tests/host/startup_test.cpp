@@ -1,6 +1,9 @@
 // The start-up, help and end of a conversation, through the scripted host.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -153,31 +156,32 @@ TEST_F(Conversation, ConversationsEndingWithTheInputLeaveNoFileOpen) {
     EXPECT_EQ(open_descriptors(), after_one);
 }
 
-// The host's own words may hold anything, invalid pointers included; the engine never writes the record.
-TEST_F(Conversation, TheHostsOwnWordsAreNeverTouched) {
-    const std::uintptr_t garbage[] = {0, 1, 0xdeadbeef, ~std::uintptr_t{0}, ~std::uintptr_t{0} >> 1, 0x10};
+// The host's own words may hold anything, invalid pointers included. The record sits read-only at the end of
+// a page followed by an inaccessible one, so a write to it or a read past word 6 would crash the test.
+TEST_F(Conversation, TheHostsOwnWordsAreNeverUsedAndTheRecordNeverWritten) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void *pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char *>(pages) + page, page, PROT_NONE), 0);
+    auto *record = reinterpret_cast<EngineHost *>(static_cast<char *>(pages) + page - sizeof(EngineHost));
+
     const std::string expected = run_conversation("help\nd\nbye\n");
+    const std::uintptr_t garbage[] = {0, 1, 0xdeadbeef, ~std::uintptr_t{0}, ~std::uintptr_t{0} >> 1, 0x10};
     for (std::uintptr_t g : garbage) {
         SCOPED_TRACE(g);
-        // The record followed by more host data, which the engine must not read either.
-        struct {
-            EngineHost record;
-            std::uintptr_t after[4];
-        } block;
         ScriptHost host("help\nd\nbye\n");
-        block.record = host.record;
-        block.record.host_word0 = g;
-        block.record.host_word2 = g ^ 0x5a5a5a5a;
-        block.record.host_word4 = g + 3;
-        block.record.host_word5 = ~g;
-        for (std::uintptr_t &w : block.after) w = g;
-        unsigned char before[sizeof block];
-        std::memcpy(before, &block, sizeof block);
+        ASSERT_EQ(mprotect(pages, page, PROT_READ | PROT_WRITE), 0);
+        *record = host.record;
+        record->host_word0 = g;
+        record->host_word2 = g ^ 0x5a5a5a5a;
+        record->host_word4 = g + 3;
+        record->host_word5 = ~g;
+        ASSERT_EQ(mprotect(pages, page, PROT_READ), 0);
 
-        EXPECT_EQ(::Run(&block.record), 0);
+        EXPECT_EQ(::Run(record), 0);
         EXPECT_EQ(host.output(), expected);
-        EXPECT_EQ(std::memcmp(before, &block, sizeof block), 0);
     }
+    munmap(pages, 2 * page);
 }
 
 // The diagram comes in many pieces; a host that joins them unchanged shows the eight rank lines.
