@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ constexpr int kPatienceMs = 30000;
 class ConsoleProcess {
 public:
     explicit ConsoleProcess(const std::vector<std::string> &arguments = {}) {
+        std::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test instead of killing it
         int to_child[2], from_child[2];
         if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
         pid_ = fork();
