@@ -1,0 +1,43 @@
+// The benchmark's node count is the engine's search signature: any change to move generation,
+// ordering, evaluation or search shows up here first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_clock.h"
+#include "script_host.h"
+
+namespace {
+
+// Returns each thinking table (header to the last iteration line) of a benchmark transcript.
+std::vector<std::string> thinking_tables(const std::string &out) {
+    std::vector<std::string> tables;
+    const std::string header = "ply      nodes  score  pv\n";
+    for (std::size_t at = out.find(header); at != std::string::npos; at = out.find(header, at + 1))
+        tables.push_back(out.substr(at, out.find("Time: ", at) - at));
+    return tables;
+}
+
+void expect_signature(const std::string &input) {
+    FakeClockScope clock(1000, 0);
+    std::string out = run_conversation(input);
+    std::size_t bench_at = out.rfind("\n8  . r b . . r k .\n");  // the benchmark's board
+    ASSERT_NE(bench_at, std::string::npos) << out;
+    std::string bench = out.substr(bench_at);
+    EXPECT_NE(bench.find("\nNodes: 550778\n"), std::string::npos) << bench;
+    std::vector<std::string> tables = thinking_tables(bench);
+    ASSERT_EQ(tables.size(), 3u) << bench;
+    EXPECT_EQ(tables[1], tables[0]);
+    EXPECT_EQ(tables[2], tables[0]);
+    EXPECT_NE(tables[0].find("\n  5     550778     26  c2a4 d6c7 g2d5 e6d5 c1e3\n"), std::string::npos) << tables[0];
+}
+
+TEST(BenchSignature, NodeCountStraightAfterStartUp) { expect_signature("bench\n"); }
+
+TEST(BenchSignature, NodeCountAfterAGameInProgress) {
+    // A game with searches of its own first: the benchmark must not inherit anything from it.
+    expect_signature("e2e4\ne7e5\nsd 3\non\ng8f6\nbench\n");
+}
+
+}  // namespace
