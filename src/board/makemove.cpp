@@ -42,27 +42,28 @@ int find_king(int color) {
 }
 
 int square_attacked(int square, int by_color) {
-    for (int i = 0; i < 64; ++i) {
-        if (board_color[i] != by_color) continue;
-        int piece = board_piece[i];
-        if (piece == PAWN) {
-            int column = i % 8;
-            if (by_color == WHITE) {
-                if ((column != 0 && i - 9 == square) || (column != 7 && i - 7 == square)) return 1;
-            } else {
-                if ((column != 0 && i + 7 == square) || (column != 7 && i + 9 == square)) return 1;
-            }
-            continue;
-        }
-        for (int k = 0; k < piece_direction_count[piece]; ++k) {
-            int d = piece_directions[piece][k];
-            int t = frame_to_square[square_to_frame[i] + d];
-            while (t != OFF_BOARD) {
-                if (t == square) return 1;
-                if (board_color[t] != EMPTY || !piece_slides[piece]) break;
-                t = frame_to_square[square_to_frame[t] + d];
-            }
-        }
+    // Looks outward from the target: a piece of by_color attacks it exactly when it stands where
+    // the same kind of piece on the target would attack, with the ray between empty for sliders.
+    const int frame = square_to_frame[square];
+    const int pawn_row_step = by_color == WHITE ? 10 : -10;  // the row the attacking pawns stand on
+    for (int side_step = -1; side_step <= 1; side_step += 2) {
+        int t = frame_to_square[frame + pawn_row_step + side_step];
+        if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == PAWN) return 1;
+    }
+    for (int k = 0; k < 8; ++k) {
+        int t = frame_to_square[frame + piece_directions[KNIGHT][k]];
+        if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == KNIGHT) return 1;
+        t = frame_to_square[frame + piece_directions[KING][k]];
+        if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == KING) return 1;
+    }
+    for (int k = 0; k < 8; ++k) {
+        int d = piece_directions[QUEEN][k];
+        int diagonal = d == -11 || d == -9 || d == 9 || d == 11;
+        int t = frame_to_square[frame + d];
+        while (t != OFF_BOARD && board_color[t] == EMPTY) t = frame_to_square[square_to_frame[t] + d];
+        if (t == OFF_BOARD || board_color[t] != by_color) continue;
+        int piece = board_piece[t];
+        if (piece == QUEEN || piece == (diagonal ? BISHOP : ROOK)) return 1;
     }
     return 0;
 }
