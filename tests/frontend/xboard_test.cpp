@@ -110,18 +110,16 @@ TEST_F(XboardSession, ARealChangeOfSideClearsTheEnPassantSquareAndRecomputesTheK
     // After d2d4 the en-passant square d3 is Black's; handed to White it would let e2 "capture" onto d3.
     EXPECT_EQ(session("force\nd2d4\nwhite\ne2d3\n"), "Error (unknown command): e2d3\n");
     EXPECT_EQ(ep_square, NO_SQUARE);
-    std::uint32_t key = position_key;
-    set_position_from_fen(position_to_fen());
-    EXPECT_EQ(position_key, key) << "the key must be that of the position with White to move";
 
-    // The side key follows the side to move both ways.
-    session("");
-    std::uint32_t start_key = position_key;
-    session("black\n");
-    EXPECT_EQ(position_key, start_key ^ side_key);
-    session("black\nwhite\n");
-    EXPECT_EQ(position_key, start_key);
-
+    // The key is the one the position gets from scratch (each conversation draws new Zobrist keys,
+    // so the comparison stays within one).
+    for (const char *lines : {"force\nd2d4\nwhite\n", "black\n", "black\nwhite\n", "force\ne2e4\nblack\n"}) {
+        SCOPED_TRACE(lines);
+        session(lines);
+        std::uint32_t key = position_key;
+        set_position_from_fen(position_to_fen());
+        EXPECT_EQ(position_key, key);
+    }
     // No real change: the en-passant square of the side to move stays.
     session("force\ne2e4\nblack\n");
     EXPECT_EQ(ep_square, 44);  // e3
