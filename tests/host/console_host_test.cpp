@@ -1,6 +1,7 @@
 // The console host program, run as a GUI or a shell runs it: through pipes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,8 @@ const char *const kProgram = POCKETKNIGHT_CONSOLE_PATH;
 const std::string kBanner =
     "\n"
     "pocketknight\n"
-    "Version 1.0.0\n"
+    "Version " POCKETKNIGHT_VERSION
+    "\n"
     "A compact chess engine for the console and XBoard interfaces\n"
     "Free software under the MIT License\n"
     "\n"
@@ -41,13 +44,22 @@ const std::string kHelp =
 // How long a read may wait before the test gives up; a guard against a hang, not a measurement.
 constexpr int kPatienceMs = 30000;
 
-// The console host running in a child process, its standard input and output connected to pipes.
+// The console host running in a child process, its standard output connected to a pipe and its standard
+// input to a pipe or, with `terminal_input`, to a pseudo-terminal.
 class ConsoleProcess {
 public:
-    explicit ConsoleProcess(const std::vector<std::string> &arguments = {}) {
+    explicit ConsoleProcess(const std::vector<std::string> &arguments = {}, bool terminal_input = false) {
         std::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test instead of killing it
         int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
+        if (terminal_input) {
+            to_child[1] = posix_openpt(O_RDWR | O_NOCTTY);
+            if (to_child[1] < 0 || grantpt(to_child[1]) != 0 || unlockpt(to_child[1]) != 0) return;
+            to_child[0] = open(ptsname(to_child[1]), O_RDWR | O_NOCTTY);
+            if (to_child[0] < 0) return;
+        } else if (pipe(to_child) != 0) {
+            return;
+        }
+        if (pipe(from_child) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(to_child[0], STDIN_FILENO);
@@ -198,18 +210,29 @@ TEST(ConsoleHost, EachReplyReachesThePipeBeforeTheNextLineIsRead) {
     EXPECT_TRUE(process.output.ends_with("Share and enjoy!\n"));
 }
 
-// XBoard-style GUIs send SIGINT to engines of protocol version 1; with a pipe for input it is ignored.
-TEST(ConsoleHost, InterruptIsIgnoredWhenInputIsNotATerminal) {
-    ConsoleProcess process;
-    ASSERT_TRUE(process.started());
-    ASSERT_TRUE(process.read_until(kBanner)) << process.output;
-    // The banner comes from the engine, so the host has set up its signals by now.
-    ASSERT_EQ(kill(process.pid(), SIGINT), 0);
-    process.write("help\nbye\n");
-    process.close_input();
-    int status = process.finish();
-    EXPECT_TRUE(exited_with(status, 0)) << status;
-    EXPECT_EQ(process.output, kBanner + kHelp + "Share and enjoy!\n");
+// XBoard-style GUIs send SIGINT to engines of protocol version 1: with a pipe for input it is ignored;
+// at a terminal it still ends the program, as the user expects of Ctrl-C.
+TEST(ConsoleHost, InterruptIsIgnoredOnlyWhenInputIsNotATerminal) {
+    {
+        ConsoleProcess process;
+        ASSERT_TRUE(process.started());
+        ASSERT_TRUE(process.read_until(kBanner)) << process.output;
+        // The banner comes from the engine, so the host has set up its signals by now.
+        ASSERT_EQ(kill(process.pid(), SIGINT), 0);
+        process.write("help\nbye\n");
+        process.close_input();
+        int status = process.finish();
+        EXPECT_TRUE(exited_with(status, 0)) << status;
+        EXPECT_EQ(process.output, kBanner + kHelp + "Share and enjoy!\n");
+    }
+    {
+        ConsoleProcess process({}, true);
+        ASSERT_TRUE(process.started());
+        ASSERT_TRUE(process.read_until(kBanner)) << process.output;
+        ASSERT_EQ(kill(process.pid(), SIGINT), 0);
+        int status = process.finish();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    }
 }
 
 }  // namespace
