@@ -39,6 +39,21 @@ constexpr double SCORE_PER_NPS = 4.112366296690779e-06;  // 1.000 stands for 243
 
 }  // namespace
 
+int print_benchmark_report(std::int32_t nodes, std::int32_t best_ms) {
+    engine_print("\n");
+    engine_print("Nodes: %d\n", nodes);
+    engine_print("Best time: %d ms\n", best_ms);
+    if (best_ms == 0) {
+        engine_print("(invalid)\n");
+        return 0;
+    }
+    double nps = static_cast<double>(nodes) / static_cast<double>(best_ms) * 1000.0;
+    double score = static_cast<double>(static_cast<float>(nps)) * SCORE_PER_NPS;
+    int nps_shown = nps < 2147483647.0 ? static_cast<int>(nps) : 2147483647;  // truncated toward zero
+    engine_print("Nodes per second: %d (Score: %.3f)\n", nps_shown, score);
+    return 1;
+}
+
 void run_benchmark() {
     // Step 1. No book, and the benchmark position with an empty history.
     book_close();
@@ -67,18 +82,8 @@ void run_benchmark() {
     if (times[1] < best) best = times[1];
     if (times[2] < best) best = times[2];
 
-    // Step 3. The report.
-    engine_print("\n");
-    engine_print("Nodes: %d\n", node_count);
-    engine_print("Best time: %d ms\n", best);
-    if (best == 0) {
-        engine_print("(invalid)\n");
-        return;
-    }
-    double nps = static_cast<double>(node_count) / static_cast<double>(best) * 1000.0;
-    double score = static_cast<double>(static_cast<float>(nps)) * SCORE_PER_NPS;
-    int nps_shown = nps < 2147483647.0 ? static_cast<int>(nps) : 2147483647;  // truncated toward zero
-    engine_print("Nodes per second: %d (Score: %.3f)\n", nps_shown, score);
+    // Step 3. The report; a time of 0 leaves the benchmark position on the board.
+    if (!print_benchmark_report(node_count, best)) return;
 
     // Step 4. A new game, with the book open again.
     reset_position();
