@@ -4,7 +4,7 @@
 #   make test-slow run the tests labelled slow as well
 #   make sanitize  build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
 #   make clang     build and test with clang, warnings as errors (build-clang)
-# With CI set in the environment, warnings are errors in every build.
+# With CI set in the environment, warnings are errors in the plain build too (clang: always).
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
@@ -31,8 +31,10 @@ test: build
 test-slow: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
+# Warnings stay warnings here: the instrumentation makes g++ report false maybe-uninitialized
+# warnings in library headers; the plain and clang builds hold the code to -Werror.
 sanitize:
-	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOCKETKNIGHT_SANITIZE=ON -DPOCKETKNIGHT_WERROR=$(WERROR)
+	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOCKETKNIGHT_SANITIZE=ON -DPOCKETKNIGHT_WERROR=OFF
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE slow
 
