@@ -170,6 +170,7 @@ public:
             std::string row = where + ": row " + std::to_string(line_number - 1) + " (line " +
                               std::to_string(line_number) + ")";
             if (static_cast<std::size_t>(column) >= fields.size()) {
+                ++games_;
                 ++skipped_;
                 report(row + ": no pgn field; skipped");
                 continue;
