@@ -1,6 +1,8 @@
 // Attack tests, and the only legality test: making a move and taking it back.
 #include "board/makemove.h"
 
+#include <cassert>
+
 #include "board/position.h"
 
 UndoRecord game_history[GAME_HISTORY_CAPACITY];
@@ -36,6 +38,9 @@ const CastleRow &castle_row(int king_to) {
 }  // namespace
 
 int find_king(int color) {
+    int kept = king_square[color];
+    if (kept != NO_SQUARE && board_piece[kept] == KING && board_color[kept] == color) return kept;
+    // The board was written directly without sync_position_state: look for the king.
     for (int s = 0; s < 64; ++s)
         if (board_piece[s] == KING && board_color[s] == color) return s;
     return -1;
@@ -78,6 +83,8 @@ int make_move(Move move) {
     if (game_ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
     int from = move_from(move), to = move_to(move), promotion = move_promotion(move), flags = move_flags(move);
     int side = side_to_move;
+    // The key follows every change below, in step with what compute_position_key would give.
+    std::uint32_t key = position_key ^ side_key;
 
     // Step 1. Castling rules, before anything changes.
     if (flags & MOVE_CASTLE) {
@@ -88,6 +95,10 @@ int make_move(Move move) {
             if (board_color[row.must_be_empty[k]] != EMPTY) return 0;
         for (int k = 0; k < 2; ++k)
             if (square_attacked(row.must_not_be_attacked[k], opponent_side)) return 0;
+        if (board_color[row.rook_from] != EMPTY) {
+            const std::uint32_t *rook_keys = piece_keys[board_color[row.rook_from]][board_piece[row.rook_from]];
+            key ^= rook_keys[row.rook_from] ^ rook_keys[row.rook_to];
+        }
         board_color[row.rook_to] = board_color[row.rook_from];
         board_piece[row.rook_to] = board_piece[row.rook_from];
         board_color[row.rook_from] = EMPTY;
@@ -107,16 +118,27 @@ int make_move(Move move) {
     ++search_ply;
     ++game_ply;
     castle_rights &= castle_keep_mask[from] & castle_keep_mask[to];
+    if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
     ep_square = (flags & MOVE_PAWN_DOUBLE) ? (side == WHITE ? to + 8 : to - 8) : NO_SQUARE;
+    if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
     halfmove_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmove_clock + 1;
 
     // Step 4. The pieces.
+    int moved = board_piece[from];
+    int placed = (flags & MOVE_PROMOTION) ? promotion : moved;
+    if (board_color[to] != EMPTY) {
+        key ^= piece_keys[board_color[to]][board_piece[to]][to];
+        if (board_piece[to] == KING) king_square[board_color[to]] = NO_SQUARE;
+    }
+    key ^= piece_keys[side][moved][from] ^ piece_keys[side][placed][to];
+    if (moved == KING) king_square[side] = to;
     board_color[to] = side;
-    board_piece[to] = (flags & MOVE_PROMOTION) ? promotion : board_piece[from];
+    board_piece[to] = placed;
     board_color[from] = EMPTY;
     board_piece[from] = EMPTY;
     if (flags & MOVE_EN_PASSANT) {
         int captured = side == WHITE ? to + 8 : to - 8;
+        if (board_color[captured] != EMPTY) key ^= piece_keys[board_color[captured]][board_piece[captured]][captured];
         board_color[captured] = EMPTY;
         board_piece[captured] = EMPTY;
     }
@@ -129,7 +151,8 @@ int make_move(Move move) {
         unmake_move();
         return 0;
     }
-    compute_position_key();
+    position_key = key;
+    assert(position_ok());
     return 1;
 }
 
@@ -148,12 +171,14 @@ void unmake_move() {
 
     board_color[from] = mover;
     board_piece[from] = (flags & MOVE_PROMOTION) ? PAWN : board_piece[to];
+    if (board_piece[from] == KING) king_square[mover] = from;
     if (record.captured_piece == EMPTY) {
         board_color[to] = EMPTY;
         board_piece[to] = EMPTY;
     } else {
         board_color[to] = opponent_side;
         board_piece[to] = record.captured_piece;
+        if (record.captured_piece == KING) king_square[opponent_side] = to;
     }
     if (flags & MOVE_CASTLE) {
         const CastleRow &row = castle_row(to);
@@ -167,4 +192,5 @@ void unmake_move() {
         board_color[captured] = opponent_side;
         board_piece[captured] = PAWN;
     }
+    assert(position_ok());
 }

@@ -16,6 +16,7 @@ int halfmove_clock;
 std::uint32_t position_key;
 int search_ply;
 int game_ply;
+int king_square[2];
 
 std::uint32_t piece_keys[2][6][64];
 std::uint32_t side_key;
@@ -124,11 +125,39 @@ void reset_position() {
     ply_first_move[0] = 0;
 }
 
-void compute_position_key() {
+namespace {
+
+// Returns the Zobrist key of the position, computed from scratch.
+std::uint32_t key_from_scratch() {
     std::uint32_t key = 0;
     for (int s = 0; s < 64; ++s)
         if (board_color[s] != EMPTY) key ^= piece_keys[board_color[s]][board_piece[s]][s];
     if (side_to_move == BLACK) key ^= side_key;
     if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
-    position_key = key;
+    return key;
+}
+
+// Returns the first square holding color's king, or NO_SQUARE.
+int scan_for_king(int color) {
+    for (int s = 0; s < 64; ++s)
+        if (board_piece[s] == KING && board_color[s] == color) return s;
+    return NO_SQUARE;
+}
+
+}  // namespace
+
+void compute_position_key() {
+    position_key = key_from_scratch();
+    king_square[WHITE] = scan_for_king(WHITE);
+    king_square[BLACK] = scan_for_king(BLACK);
+}
+
+int position_ok() {
+    for (int s = 0; s < 64; ++s) {
+        if ((board_color[s] == EMPTY) != (board_piece[s] == EMPTY)) return 0;
+        if (board_color[s] < WHITE || board_color[s] > EMPTY || board_piece[s] < PAWN || board_piece[s] > EMPTY)
+            return 0;
+    }
+    return king_square[WHITE] == scan_for_king(WHITE) && king_square[BLACK] == scan_for_king(BLACK) &&
+           opponent_side == (side_to_move ^ 1) && position_key == key_from_scratch();
 }

@@ -34,6 +34,10 @@ extern std::uint32_t position_key;
 extern int search_ply;
 extern int game_ply;
 
+// Each colour's king square (NO_SQUARE when it has none): kept in step with the board arrays by
+// make_move and unmake_move, rebuilt by compute_position_key.
+extern int king_square[2];
+
 extern std::uint32_t piece_keys[2][6][64];
 extern std::uint32_t side_key;
 extern std::uint32_t ep_keys[64];
@@ -57,5 +61,10 @@ void init_zobrist_keys();
 // Sets the start position and a fresh game state.
 void reset_position();
 
-// Recomputes position_key from the board, the side to move and the en-passant square.
+// Recomputes position_key from scratch (board, side to move, en-passant square) and rebuilds the
+// king squares; call it whenever the board arrays or the side to move were written directly.
 void compute_position_key();
+
+// Returns 1 when both board arrays agree and the kept state (king squares, key) matches a fresh
+// computation; a debug check for make_move and unmake_move.
+int position_ok();
