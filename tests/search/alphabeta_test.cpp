@@ -74,11 +74,15 @@ TEST_F(AlphaBeta, RepetitionBelowTheRootScoresZeroButTheRootIsSearched) {
 }
 
 TEST_F(AlphaBeta, FiftyMoveCounterScoresZeroOnlyWhenAMoveExists) {
-    // Queen up, clock at 100: every move is searched, then the node scores 0.
+    // Queen up, clock at 100: every move is searched, then the node scores 0 (the replies are
+    // quiescence nodes, which know no fifty-move rule and score the queen).
     set_fen("7k/8/8/8/8/8/8/KQ6 w - - 100 80");
     start_direct_search();
-    EXPECT_EQ(alpha_beta(-10000, 10000, 2), 0);
+    EXPECT_EQ(alpha_beta(-10000, 10000, 1), 0);
     EXPECT_GT(node_count, 20);
+    set_fen("7k/8/8/8/8/8/8/KQ6 w - - 99 80");
+    start_direct_search();
+    EXPECT_GT(alpha_beta(-10000, 10000, 1), 800);
 
     // Clock at 99: the quiet mate Ra8 reaches 100 in the mated node, and the mate still counts.
     set_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80");
@@ -174,6 +178,7 @@ TEST_F(AlphaBeta, PickNextMoveTakesTheFirstBestAndNeverLiftsNegativeScores) {
         {{5, 7, 7, 3}, 0, {2, 1, 3, 4}},  // the first of two equal best scores
         {{7, 7}, 0, {1, 2}},              // a tie keeps the entry in place
         {{-1, -5, -1}, 0, {1, 2, 3}},     // -1 or less is never moved ahead
+        {{-5, -2}, 0, {1, 2}},            // not even ahead of a lower score
         {{-3, -1, 0}, 0, {3, 2, 1}},      // 0 beats the start value -1
         {{9}, 0, {1}},                    // a run of one
         {{9, 1, 4, 4}, 1, {1, 3, 2, 4}},  // the scan starts at entry i
