@@ -35,6 +35,21 @@ const CastleRow &castle_row(int king_to) {
     }
 }
 
+// Empties square in both board arrays and in color_squares.
+inline void clear_square(int square) {
+    if (board_color[square] != EMPTY) color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
+    board_color[square] = EMPTY;
+    board_piece[square] = EMPTY;
+}
+
+// Puts a piece of color on square, replacing whatever stood there, in both board arrays and in color_squares.
+inline void put_piece(int square, int color, int piece) {
+    clear_square(square);
+    board_color[square] = color;
+    board_piece[square] = piece;
+    color_squares[color] |= std::uint64_t{1} << square;
+}
+
 }  // namespace
 
 int find_king(int color) {
@@ -99,10 +114,9 @@ int make_move(Move move) {
             const std::uint32_t *rook_keys = piece_keys[board_color[row.rook_from]][board_piece[row.rook_from]];
             key ^= rook_keys[row.rook_from] ^ rook_keys[row.rook_to];
         }
-        board_color[row.rook_to] = board_color[row.rook_from];
-        board_piece[row.rook_to] = board_piece[row.rook_from];
-        board_color[row.rook_from] = EMPTY;
-        board_piece[row.rook_from] = EMPTY;
+        int rook_color = board_color[row.rook_from], rook_piece = board_piece[row.rook_from];
+        clear_square(row.rook_from);
+        if (rook_color != EMPTY) put_piece(row.rook_to, rook_color, rook_piece);
     }
 
     // Step 2. Record what the move changes.
@@ -132,15 +146,12 @@ int make_move(Move move) {
     }
     key ^= piece_keys[side][moved][from] ^ piece_keys[side][placed][to];
     if (moved == KING) king_square[side] = to;
-    board_color[to] = side;
-    board_piece[to] = placed;
-    board_color[from] = EMPTY;
-    board_piece[from] = EMPTY;
+    put_piece(to, side, placed);
+    clear_square(from);
     if (flags & MOVE_EN_PASSANT) {
         int captured = side == WHITE ? to + 8 : to - 8;
         if (board_color[captured] != EMPTY) key ^= piece_keys[board_color[captured]][board_piece[captured]][captured];
-        board_color[captured] = EMPTY;
-        board_piece[captured] = EMPTY;
+        clear_square(captured);
     }
     side_to_move ^= 1;
     opponent_side ^= 1;
@@ -169,28 +180,22 @@ void unmake_move() {
     position_key = record.position_key;
     int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
 
-    board_color[from] = mover;
-    board_piece[from] = (flags & MOVE_PROMOTION) ? PAWN : board_piece[to];
+    put_piece(from, mover, (flags & MOVE_PROMOTION) ? PAWN : board_piece[to]);
     if (board_piece[from] == KING) king_square[mover] = from;
     if (record.captured_piece == EMPTY) {
-        board_color[to] = EMPTY;
-        board_piece[to] = EMPTY;
+        clear_square(to);
     } else {
-        board_color[to] = opponent_side;
-        board_piece[to] = record.captured_piece;
+        put_piece(to, opponent_side, record.captured_piece);
         if (record.captured_piece == KING) king_square[opponent_side] = to;
     }
     if (flags & MOVE_CASTLE) {
         const CastleRow &row = castle_row(to);
-        board_color[row.rook_from] = mover;
-        board_piece[row.rook_from] = ROOK;
-        board_color[row.rook_to] = EMPTY;
-        board_piece[row.rook_to] = EMPTY;
+        put_piece(row.rook_from, mover, ROOK);
+        clear_square(row.rook_to);
     }
     if (flags & MOVE_EN_PASSANT) {
         int captured = mover == WHITE ? to + 8 : to - 8;
-        board_color[captured] = opponent_side;
-        board_piece[captured] = PAWN;
+        put_piece(captured, opponent_side, PAWN);
     }
     assert(position_ok());
 }

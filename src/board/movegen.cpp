@@ -2,6 +2,8 @@
 // search breaks score ties by list order and move text relies on it.
 #include "board/movegen.h"
 
+#include <bit>
+
 #include "board/position.h"
 
 ScoredMove move_stack[MOVE_STACK_CAPACITY];
@@ -99,8 +101,8 @@ void push_move(int from, int to, int flags) {
 
 void generate_moves() {
     ply_first_move[search_ply + 1] = ply_first_move[search_ply];
-    for (int i = 0; i < 64; ++i) {
-        if (board_color[i] != side_to_move) continue;
+    for (std::uint64_t own = color_squares[side_to_move]; own != 0; own &= own - 1) {
+        int i = std::countr_zero(own);  // the side's pieces in square order
         if (board_piece[i] != PAWN) {
             piece_moves(i, false);
             continue;
@@ -130,8 +132,8 @@ void generate_moves() {
 
 void generate_captures() {
     ply_first_move[search_ply + 1] = ply_first_move[search_ply];
-    for (int i = 0; i < 64; ++i) {
-        if (board_color[i] != side_to_move) continue;
+    for (std::uint64_t own = color_squares[side_to_move]; own != 0; own &= own - 1) {
+        int i = std::countr_zero(own);  // the side's pieces in square order
         if (board_piece[i] != PAWN) {
             piece_moves(i, true);
             continue;

@@ -17,6 +17,7 @@ std::uint32_t position_key;
 int search_ply;
 int game_ply;
 int king_square[2];
+std::uint64_t color_squares[2];
 
 std::uint32_t piece_keys[2][6][64];
 std::uint32_t side_key;
@@ -137,6 +138,14 @@ std::uint32_t key_from_scratch() {
     return key;
 }
 
+// Returns the bits of the squares whose board_color is color.
+std::uint64_t squares_of(int color) {
+    std::uint64_t bits = 0;
+    for (int s = 0; s < 64; ++s)
+        if (board_color[s] == color) bits |= std::uint64_t{1} << s;
+    return bits;
+}
+
 // Returns the first square holding color's king, or NO_SQUARE.
 int scan_for_king(int color) {
     for (int s = 0; s < 64; ++s)
@@ -150,6 +159,8 @@ void compute_position_key() {
     position_key = key_from_scratch();
     king_square[WHITE] = scan_for_king(WHITE);
     king_square[BLACK] = scan_for_king(BLACK);
+    color_squares[WHITE] = squares_of(WHITE);
+    color_squares[BLACK] = squares_of(BLACK);
 }
 
 int position_ok() {
@@ -159,5 +170,6 @@ int position_ok() {
             return 0;
     }
     return king_square[WHITE] == scan_for_king(WHITE) && king_square[BLACK] == scan_for_king(BLACK) &&
+           color_squares[WHITE] == squares_of(WHITE) && color_squares[BLACK] == squares_of(BLACK) &&
            opponent_side == (side_to_move ^ 1) && position_key == key_from_scratch();
 }

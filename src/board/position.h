@@ -38,6 +38,10 @@ extern int game_ply;
 // make_move and unmake_move, rebuilt by compute_position_key.
 extern int king_square[2];
 
+// Each colour's occupied squares, bit s for square s: kept in step with board_color by make_move
+// and unmake_move, rebuilt by compute_position_key. Walking the bits visits squares in index order.
+extern std::uint64_t color_squares[2];
+
 extern std::uint32_t piece_keys[2][6][64];
 extern std::uint32_t side_key;
 extern std::uint32_t ep_keys[64];
@@ -62,9 +66,10 @@ void init_zobrist_keys();
 void reset_position();
 
 // Recomputes position_key from scratch (board, side to move, en-passant square) and rebuilds the
-// king squares; call it whenever the board arrays or the side to move were written directly.
+// king squares and color_squares; call it whenever the board arrays or the side to move were
+// written directly.
 void compute_position_key();
 
-// Returns 1 when both board arrays agree and the kept state (king squares, key) matches a fresh
-// computation; a debug check for make_move and unmake_move.
+// Returns 1 when both board arrays agree and the kept state (king squares, color_squares, key)
+// matches a fresh computation; a debug check for make_move and unmake_move.
 int position_ok();

@@ -1,6 +1,8 @@
 // Static evaluation: material, piece-square tables, pawn structure, rooks and the king.
 #include "eval/evaluate.h"
 
+#include <bit>
+
 #include "board/position.h"
 #include "eval/king_safety.h"
 
@@ -128,9 +130,10 @@ int evaluate() {
     }
     piece_material[WHITE] = piece_material[BLACK] = 0;
     pawn_material[WHITE] = pawn_material[BLACK] = 0;
-    for (int s = 0; s < 64; ++s) {
+    const std::uint64_t occupied = color_squares[WHITE] | color_squares[BLACK];  // both passes visit pieces only
+    for (std::uint64_t bits = occupied; bits != 0; bits &= bits - 1) {
+        int s = std::countr_zero(bits);
         int c = board_color[s];
-        if (c == EMPTY) continue;
         int p = board_piece[s];
         if (p != PAWN) {
             piece_material[c] += piece_values[p];
@@ -147,9 +150,9 @@ int evaluate() {
 
     // Step 2. Positional terms.
     int sum[2] = {piece_material[WHITE] + pawn_material[WHITE], piece_material[BLACK] + pawn_material[BLACK]};
-    for (int s = 0; s < 64; ++s) {
+    for (std::uint64_t bits = occupied; bits != 0; bits &= bits - 1) {
+        int s = std::countr_zero(bits);
         int c = board_color[s];
-        if (c == EMPTY) continue;
         int r = s / 8, f = s % 8 + 1;
         int t = c == WHITE ? s : mirror_square[s];
         switch (board_piece[s]) {
