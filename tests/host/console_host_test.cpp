@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,38 @@ TEST(ConsoleHost, InterruptIsIgnoredOnlyWhenInputIsNotATerminal) {
         int status = process.finish();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     }
+}
+
+// The README shows a terminal session: its typed lines echoed among the replies. Without them, it is
+// exactly what the program prints for those lines.
+TEST(ConsoleHost, TheReadmeSessionIsWhatTheProgramPrints) {
+    std::ifstream file(POCKETKNIGHT_SOURCE_DIR "/README.md");
+    std::stringstream readme;
+    readme << file.rdbuf();
+    const std::string opening = "```text\n$ build/pocketknight\n";
+    const std::size_t start = readme.str().find(opening);
+    ASSERT_NE(start, std::string::npos) << "README.md has no console session";
+    const std::size_t end = readme.str().find("```", start + opening.size());
+    std::istringstream session(readme.str().substr(start + opening.size(), end - start - opening.size()));
+
+    const std::vector<std::string> typed = {"help", "a2a3", "sd 3", "on", "d", "e2e4", "bye"};
+    std::size_t next = 0;
+    std::string expected, input, line;
+    while (std::getline(session, line)) {
+        if (next < typed.size() && line == typed[next]) {
+            input += typed[next++] + "\n";
+        } else {
+            expected += line + "\n";
+        }
+    }
+    ASSERT_EQ(next, typed.size()) << "the session no longer types: " << typed[next];
+
+    ConsoleProcess process;
+    ASSERT_TRUE(process.started());
+    process.write(input);
+    process.close_input();
+    EXPECT_TRUE(exited_with(process.finish(), 0));
+    EXPECT_EQ(process.output, expected);
 }
 
 }  // namespace
