@@ -55,7 +55,9 @@ int32_t print_and_time(void *context, const char *format, va_list args) {
 class Benchmark : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::string(POCKETKNIGHT_BINARY_DIR) + "/tests/bench/book-dir";
+        // A directory of each test's own: CTest may run the tests at the same time.
+        dir_ = std::string(POCKETKNIGHT_BINARY_DIR) + "/tests/bench/book-dir-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir_);
         std::filesystem::remove(dir_ + "/book.txt");
         platform_set_executable_directory(dir_.c_str());
