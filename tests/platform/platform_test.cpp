@@ -1,11 +1,10 @@
 // The platform layer: the millisecond tick, the path beside the executable and opening files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
@@ -58,16 +57,12 @@ TEST_F(BesideExecutable, ADirectoryWithOrWithoutItsSlashGivesTheSamePath) {
 }
 
 TEST_F(BesideExecutable, TheRealDirectoryIsThatOfThisProgram) {
-    char exe[PLATFORM_PATH_CAPACITY];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = '\0';
-    std::string expected(exe);
-    expected = expected.substr(0, expected.rfind('/') + 1) + "book.txt";
-
     char path[PLATFORM_PATH_CAPACITY];
     ASSERT_EQ(platform_path_beside_executable("book.txt", path, sizeof path), 1);
-    EXPECT_EQ(std::string(path), expected);
+    const std::filesystem::path found(path);
+    EXPECT_EQ(found.filename(), "book.txt");
+    EXPECT_EQ(std::filesystem::canonical(found.parent_path()),
+              std::filesystem::canonical(POCKETKNIGHT_BINARY_DIR "/tests/platform"));
 }
 
 // A buffer one byte too small fails with 0 and writes nothing past its capacity; an exact fit succeeds.
