@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The real XBoard GUI: a short match of pocketknight against fairymax in Debian's xboard,
+# headless under Xvfb, at a real time control with xboard's claim testing on; then checks of
+# the saved PGN and xboard's debug log (tests/gui/xboard_match.py). Run alone:
+#   .ci/steps/40-xboard-gui.sh            (the PGN and logs stay in build-ci-xboard/match)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$root/build-ci-xboard"
+
+# The GUI, the virtual display and the opponent, when absent (Debian; needs root).
+missing=()
+for p in xboard xvfb fairymax; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]} > 0)); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The console program only: the match needs nothing else.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_TESTS=OFF
+cmake --build "$build" --target pocketknight_console
+
+python3 "$root/tests/gui/xboard_match.py" --engine "$build/pocketknight" --games 2 --time-control 0:30 --increment 1 \
+    --out "$build/match"
