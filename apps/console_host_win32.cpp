@@ -1,12 +1,18 @@
 // The console host on Windows: loads pocketknight.dll, finds Run by name as
 // the handheld's host does, and connects standard input and output to it.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include <windows.h>
 
 #include "pocketknight/engine_host.h"
+
+// The handheld's host lays the record out in 32-bit words; a 32-bit build checks it here.
+static_assert(sizeof(void *) != 4 || (offsetof(EngineHost, host_context) == 4 && offsetof(EngineHost, read_line) == 12 &&
+                                      offsetof(EngineHost, print_formatted) == 24),
+              "EngineHost must keep its 32-bit layout");
 
 namespace {
 

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The real targets: 32-bit Windows (mingw-w64, tested under Wine) and 32-bit
+# ARM Linux (arm-linux-gnueabihf, tested under qemu-arm), built side by side.
+# Installs the cross compilers, Wine and qemu when they are missing. The
+# emulated ARM suite leaves out the tests labelled slow. Ends with the sizes
+# of the stripped library on each target.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+win32="$root/build-win32"
+arm="$root/build-arm"
+sysroot=/usr/arm-linux-gnueabihf
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# Step 1. The tools, from Debian's packages; 32-bit Wine needs the i386 architecture.
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+missing=()
+for p in mingw-w64 gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user wine wine32:i386 libgtest-dev; do
+    installed "$p" || missing+=("$p")
+done
+if ((${#missing[@]} > 0)); then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Step 2. Tests that start the ARM console host as a child process need the kernel to hand
+# ARM programs to qemu-arm; register that when the machine allows it, else leave those out.
+export QEMU_LD_PREFIX=$sysroot
+arm_exclude=''
+binfmt=/proc/sys/fs/binfmt_misc
+if [[ ! -e $binfmt/register ]]; then
+    mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
+fi
+if [[ ! -e $binfmt/qemu-arm && -w $binfmt/register ]]; then
+    printf '%s' ':qemu-arm:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-arm:' \
+        >"$binfmt/register" 2>/dev/null || true
+fi
+if [[ ! -e $binfmt/qemu-arm ]]; then
+    echo "no qemu-arm binfmt handler: the tests that start the ARM console host as a child are left out"
+    arm_exclude='^(ConsoleHost|ReadmeHost)\.'
+fi
+
+# Builds and tests the Windows target.
+windows() {
+    cmake -S "$root" -B "$win32" -G Ninja -DPOCKETKNIGHT_WERROR=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+    cmake --build "$win32"
+    local start=$(date +%s)
+    ctest --test-dir "$win32" -j "$jobs" --output-on-failure
+    echo "Windows tests under Wine: $(($(date +%s) - start))s"
+}
+
+# Builds GoogleTest and the engine for ARM, then runs the suite under qemu-arm.
+arm() {
+    local toolchain="$root/cmake/arm-linux-gnueabihf.cmake"
+    cmake -S /usr/src/googletest -B "$arm/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$arm/googletest-install"
+    cmake --build "$arm/googletest" --target install
+    cmake -S "$root" -B "$arm" -G Ninja -DPOCKETKNIGHT_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DGTest_DIR="$arm/googletest-install/lib/cmake/GTest"
+    cmake --build "$arm"
+    local start=$(date +%s)
+    ctest --test-dir "$arm" -j "$jobs" -LE slow ${arm_exclude:+-E "$arm_exclude"} --output-on-failure
+    echo "ARM tests under qemu-arm: $(($(date +%s) - start))s"
+}
+
+# Step 3. Both targets at once, each with its own log, shown when it ends.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+windows >"$logs/windows.log" 2>&1 &
+windows_pid=$!
+arm >"$logs/arm.log" 2>&1 &
+arm_pid=$!
+windows_rc=0
+arm_rc=0
+wait "$windows_pid" || windows_rc=$?
+wait "$arm_pid" || arm_rc=$?
+echo "==== Windows (i686, Wine): exit $windows_rc"
+cat "$logs/windows.log"
+echo "==== ARM (arm-linux-gnueabihf, qemu-arm): exit $arm_rc"
+cat "$logs/arm.log"
+
+# Step 4. The stripped library on each target (and on this machine, when its build is there).
+size_of() { # strip-command file label
+    [[ -f $2 ]] || return 0
+    local copy="$logs/$(basename "$2").stripped"
+    "$1" -o "$copy" "$2" && printf '  %-44s %8d bytes\n' "$(basename "$2") ($3)" "$(stat -c %s "$copy")"
+}
+echo "==== stripped library sizes"
+size_of i686-w64-mingw32-strip "$win32/pocketknight.dll" "Windows i686"
+size_of arm-linux-gnueabihf-strip "$arm/libpocketknight.so" "Linux ARM 32-bit"
+size_of strip "$root/build/libpocketknight.so" "Linux x86-64"
+
+((windows_rc == 0 && arm_rc == 0))
