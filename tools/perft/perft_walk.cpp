@@ -74,6 +74,8 @@ std::string played_move_faults(const Snapshot &before) {
     auto note = [&out](bool wrong, const char *what) {
         if (wrong) out += out.empty() ? what : std::string(", ") + what;
     };
+    // position_ok first: compute_position_key also rebuilds the kept state it would check.
+    note(!position_ok(), "the kept state (king squares, occupied squares or key) disagrees with the board");
     std::uint32_t key = position_key;
     compute_position_key();
     note(key != position_key, "position_key is not the key computed afresh");
@@ -115,6 +117,7 @@ struct Walk {
                 if (check) {
                     std::string changed = differences(before, take_snapshot());
                     if (!changed.empty()) return fail(before, m, "a refused move changed " + changed);
+                    if (!position_ok()) return fail(before, m, "a refused move left the kept state out of step");
                 }
                 continue;
             }
@@ -135,6 +138,7 @@ struct Walk {
             if (check) {
                 std::string changed = differences(before, take_snapshot());
                 if (!changed.empty()) return fail(before, m, "unmake_move did not restore " + changed);
+                if (!position_ok()) return fail(before, m, "unmake_move left the kept state out of step");
             }
             if (report != nullptr && *report) (*report)(m, result.leaves - leaves_before);
         }
