@@ -60,7 +60,8 @@ int main(int argc, char **argv) {
     init_zobrist_keys();
     const std::string error = set_position_from_fen(fen);
     if (!error.empty()) {
-        std::fprintf(stderr, "pocketknight-perft: bad FEN \"%s\": %s\n", fen.c_str(), error.c_str());
+        const std::string shown = fen.size() > 100 ? fen.substr(0, 100) + "..." : fen;
+        std::fprintf(stderr, "pocketknight-perft: bad FEN \"%s\": %s\n", shown.c_str(), error.c_str());
         return 2;
     }
 
