@@ -35,19 +35,23 @@ const CastleRow &castle_row(int king_to) {
     }
 }
 
-// Empties square in both board arrays and in color_squares.
+// Empties square in both board arrays and in the square bits.
 inline void clear_square(int square) {
-    if (board_color[square] != EMPTY) color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
+    if (board_color[square] != EMPTY) {
+        color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
+        piece_squares[board_color[square]][board_piece[square]] &= ~(std::uint64_t{1} << square);
+    }
     board_color[square] = EMPTY;
     board_piece[square] = EMPTY;
 }
 
-// Puts a piece of color on square, replacing whatever stood there, in both board arrays and in color_squares.
+// Puts a piece of color on square, replacing whatever stood there, in both board arrays and in the square bits.
 inline void put_piece(int square, int color, int piece) {
     clear_square(square);
     board_color[square] = color;
     board_piece[square] = piece;
     color_squares[color] |= std::uint64_t{1} << square;
+    piece_squares[color][piece] |= std::uint64_t{1} << square;
 }
 
 }  // namespace

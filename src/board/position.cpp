@@ -18,6 +18,7 @@ int search_ply;
 int game_ply;
 int king_square[2];
 std::uint64_t color_squares[2];
+std::uint64_t piece_squares[2][6];
 
 std::uint32_t piece_keys[2][6][64];
 std::uint32_t side_key;
@@ -138,11 +139,11 @@ std::uint32_t key_from_scratch() {
     return key;
 }
 
-// Returns the bits of the squares whose board_color is color.
-std::uint64_t squares_of(int color) {
+// Returns the bits of the squares whose board_color is color (and board_piece is piece, unless EMPTY).
+std::uint64_t squares_of(int color, int piece = EMPTY) {
     std::uint64_t bits = 0;
     for (int s = 0; s < 64; ++s)
-        if (board_color[s] == color) bits |= std::uint64_t{1} << s;
+        if (board_color[s] == color && (piece == EMPTY || board_piece[s] == piece)) bits |= std::uint64_t{1} << s;
     return bits;
 }
 
@@ -159,8 +160,10 @@ void compute_position_key() {
     position_key = key_from_scratch();
     king_square[WHITE] = scan_for_king(WHITE);
     king_square[BLACK] = scan_for_king(BLACK);
-    color_squares[WHITE] = squares_of(WHITE);
-    color_squares[BLACK] = squares_of(BLACK);
+    for (int c = WHITE; c <= BLACK; ++c) {
+        color_squares[c] = squares_of(c);
+        for (int p = PAWN; p <= KING; ++p) piece_squares[c][p] = squares_of(c, p);
+    }
 }
 
 int position_ok() {
@@ -169,7 +172,11 @@ int position_ok() {
         if (board_color[s] < WHITE || board_color[s] > EMPTY || board_piece[s] < PAWN || board_piece[s] > EMPTY)
             return 0;
     }
+    for (int c = WHITE; c <= BLACK; ++c) {
+        if (color_squares[c] != squares_of(c)) return 0;
+        for (int p = PAWN; p <= KING; ++p)
+            if (piece_squares[c][p] != squares_of(c, p)) return 0;
+    }
     return king_square[WHITE] == scan_for_king(WHITE) && king_square[BLACK] == scan_for_king(BLACK) &&
-           color_squares[WHITE] == squares_of(WHITE) && color_squares[BLACK] == squares_of(BLACK) &&
            opponent_side == (side_to_move ^ 1) && position_key == key_from_scratch();
 }

@@ -42,6 +42,9 @@ extern int king_square[2];
 // and unmake_move, rebuilt by compute_position_key. Walking the bits visits squares in index order.
 extern std::uint64_t color_squares[2];
 
+// The same for each colour and piece, [colour][piece]: kept and rebuilt with color_squares.
+extern std::uint64_t piece_squares[2][6];
+
 extern std::uint32_t piece_keys[2][6][64];
 extern std::uint32_t side_key;
 extern std::uint32_t ep_keys[64];
@@ -66,10 +69,10 @@ void init_zobrist_keys();
 void reset_position();
 
 // Recomputes position_key from scratch (board, side to move, en-passant square) and rebuilds the
-// king squares and color_squares; call it whenever the board arrays or the side to move were
+// king squares, color_squares and piece_squares; call it whenever the board arrays or the side to move were
 // written directly.
 void compute_position_key();
 
-// Returns 1 when both board arrays agree and the kept state (king squares, color_squares, key)
+// Returns 1 when both board arrays agree and the kept state (king squares, square bits, key)
 // matches a fresh computation; a debug check for make_move and unmake_move.
 int position_ok();

@@ -82,6 +82,13 @@ const int king_endgame_bonus[64] = {
 
 constexpr int KING_SAFETY_THRESHOLD = 1200;
 
+// Returns the number of set bits; a side has few pieces of a kind, so this beats a library call.
+inline int count_squares(std::uint64_t bits) {
+    int n = 0;
+    for (; bits != 0; bits &= bits - 1) ++n;
+    return n;
+}
+
 // Returns the pawn term of a pawn of color on row r in file slot f, table index t.
 int pawn_term(int color, int r, int f, int t) {
     const int *own = file_pawn_rank[color];
@@ -123,50 +130,51 @@ int rook_term(int color, int r, int f) {
 }  // namespace
 
 int evaluate() {
-    // Step 1. Material and the rearmost pawn of each file.
+    // Step 1. Material and the rearmost pawn of each file, from the board's piece bits.
     for (int f = 0; f < 10; ++f) {
         file_pawn_rank[WHITE][f] = 0;
         file_pawn_rank[BLACK][f] = 7;
     }
-    piece_material[WHITE] = piece_material[BLACK] = 0;
-    pawn_material[WHITE] = pawn_material[BLACK] = 0;
-    const std::uint64_t occupied = color_squares[WHITE] | color_squares[BLACK];  // both passes visit pieces only
-    for (std::uint64_t bits = occupied; bits != 0; bits &= bits - 1) {
-        int s = std::countr_zero(bits);
-        int c = board_color[s];
-        int p = board_piece[s];
-        if (p != PAWN) {
-            piece_material[c] += piece_values[p];
-            continue;
-        }
-        pawn_material[c] += piece_values[PAWN];
-        int r = s / 8, f = s % 8 + 1;
-        if (c == WHITE) {
-            if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = r;
-        } else {
-            if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = r;
-        }
+    for (int c = WHITE; c <= BLACK; ++c) {
+        piece_material[c] = 0;
+        for (int p = KNIGHT; p <= QUEEN; ++p) piece_material[c] += piece_values[p] * count_squares(piece_squares[c][p]);
+        pawn_material[c] = piece_values[PAWN] * count_squares(piece_squares[c][PAWN]);
+    }
+    for (std::uint64_t bits = piece_squares[WHITE][PAWN]; bits != 0; bits &= bits - 1) {
+        int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
+        if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = r;
+    }
+    for (std::uint64_t bits = piece_squares[BLACK][PAWN]; bits != 0; bits &= bits - 1) {
+        int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
+        if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = r;
     }
 
-    // Step 2. Positional terms.
+    // Step 2. Positional terms, piece kind by piece kind; queens have none.
     int sum[2] = {piece_material[WHITE] + pawn_material[WHITE], piece_material[BLACK] + pawn_material[BLACK]};
-    for (std::uint64_t bits = occupied; bits != 0; bits &= bits - 1) {
-        int s = std::countr_zero(bits);
-        int c = board_color[s];
-        int r = s / 8, f = s % 8 + 1;
-        int t = c == WHITE ? s : mirror_square[s];
-        switch (board_piece[s]) {
-        case PAWN: sum[c] += pawn_term(c, r, f, t); break;
-        case KNIGHT: sum[c] += knight_square_bonus[t]; break;
-        case BISHOP: sum[c] += bishop_square_bonus[t]; break;
-        case ROOK: sum[c] += rook_term(c, r, f); break;
-        case KING:
+    for (int c = WHITE; c <= BLACK; ++c) {
+        const std::uint64_t *own = piece_squares[c];
+        for (std::uint64_t bits = own[PAWN]; bits != 0; bits &= bits - 1) {
+            int s = std::countr_zero(bits);
+            sum[c] += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
+        }
+        for (std::uint64_t bits = own[KNIGHT]; bits != 0; bits &= bits - 1) {
+            int s = std::countr_zero(bits);
+            sum[c] += knight_square_bonus[c == WHITE ? s : mirror_square[s]];
+        }
+        for (std::uint64_t bits = own[BISHOP]; bits != 0; bits &= bits - 1) {
+            int s = std::countr_zero(bits);
+            sum[c] += bishop_square_bonus[c == WHITE ? s : mirror_square[s]];
+        }
+        for (std::uint64_t bits = own[ROOK]; bits != 0; bits &= bits - 1) {
+            int s = std::countr_zero(bits);
+            sum[c] += rook_term(c, s / 8, s % 8 + 1);
+        }
+        for (std::uint64_t bits = own[KING]; bits != 0; bits &= bits - 1) {
+            int s = std::countr_zero(bits);
             if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD)
                 sum[c] += c == WHITE ? white_king_score(s) : black_king_score(s);
             else
-                sum[c] += king_endgame_bonus[t];
-            break;
-        default: break;
+                sum[c] += king_endgame_bonus[c == WHITE ? s : mirror_square[s]];
         }
     }
 
