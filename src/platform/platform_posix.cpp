@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,4 +61,13 @@ int platform_path_beside_executable(const char *file_name, char *path, int capac
     return 1;
 }
 
-std::FILE *platform_open_for_reading(const char *path) { return std::fopen(path, "r"); }
+std::FILE *platform_open_for_reading(const char *path) {
+    std::FILE *file = std::fopen(path, "r");
+    // POSIX opens a directory for reading, though nothing can be read from it; treat it as no file.
+    struct stat info {};
+    if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
