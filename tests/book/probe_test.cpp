@@ -333,6 +333,10 @@ TEST_F(BookProbe, ClosedOrMissingBookHasNoMove) {
     book_open();
     EXPECT_EQ(probe_with_seed(1), "none");
     EXPECT_EQ(host_.output(), "Opening book missing.\n");
+    std::filesystem::create_directory(directory_.path() + "/book.txt");  // a directory is no book either
+    book_open();
+    EXPECT_EQ(probe_with_seed(1), "none");
+    EXPECT_EQ(host_.output(), "Opening book missing.\nOpening book missing.\n");
 }
 
 TEST(BookMissing, IsReportedAtStartUpAndWhenTheBenchmarkReopensTheBook) {
