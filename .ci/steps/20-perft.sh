@@ -4,7 +4,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$root/build-ci-perft"
+build="${PERFT_BUILD_DIR:-$root/build-ci-perft}"  # PERFT_BUILD_DIR: somewhere else to build
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=ON
 cmake --build "$build"
