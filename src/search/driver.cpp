@@ -61,7 +61,7 @@ void find_best_move(std::int32_t output_mode) {
 
     // Step 4. Iterative deepening until the depth limit or a mate.
     if (output_mode == OUTPUT_CONSOLE) engine_print("ply      nodes  score  pv\n");
-    for (std::int32_t d = 1; d <= depth_limit; ++d) {
+    for (std::int32_t d = 1; d <= depth_limit && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
         pv_follow = 1;
         std::int32_t score = alpha_beta(-MATE_SCORE, MATE_SCORE, d);
         print_iteration(output_mode, d, score);
