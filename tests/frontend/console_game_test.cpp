@@ -96,6 +96,8 @@ TEST(ConsoleGame, EveryPromotionSuffixFormChoosesItsPiece) {
         EXPECT_EQ(out.find("Illegal"), std::string::npos) << c.move;
         EXPECT_EQ(last_rank_eight(out), c.rank_eight) << c.move;
     }
+    // Taking a capturing promotion back restores the pawn and the rook it took.
+    EXPECT_EQ(console(setup + "b7a8=n\nundo\nd\n"), console(setup + "d\n"));
 }
 
 TEST(ConsoleGame, BadMoveTextIsIllegalAndChangesNothing) {
@@ -116,6 +118,10 @@ TEST(ConsoleGame, BadMoveTextIsIllegalAndChangesNothing) {
         EXPECT_EQ(console(lines(c.before) + word + "\n" + rest), refused + console(lines(c.before) + rest))
             << word.substr(0, 20);
     }
+}
+
+TEST(ConsoleGame, OnlyTheFirstWordOfALineIsTakenAsMoveText) {
+    EXPECT_EQ(console("  \te2e4 e7e5\nd\n"), console("e2e4\nd\n"));
 }
 
 TEST(ConsoleGame, UndoTakesBackOnePlyAndDoesNothingAtTheStart) {
