@@ -67,17 +67,24 @@ TEST_P(GoldenTranscript, MatchesTheRecording) {
     fs::path path = kGoldenDir / (GetParam() + ".txt");
     Golden g = read_golden(path);
     ASSERT_FALSE(g.input.empty()) << path;
-    std::string actual;
-    {
-        FakeClockScope clock(1000, 0);  // the clock stands still: the benchmark's times read 0
-        actual = after_startup(run_conversation(g.input));
+    // The clock stands still, so the benchmark's times read 0; its start seeds the Zobrist keys,
+    // and no result may depend on them, so a second start gives other keys and the same transcript
+    // (the benchmark, the slowest file, runs once).
+    std::vector<std::uint32_t> starts = {1000};
+    if (GetParam() != "bench") starts.push_back(2654435769u);
+    for (std::uint32_t start : starts) {
+        std::string actual;
+        {
+            FakeClockScope clock(start, 0);
+            actual = after_startup(run_conversation(g.input));
+        }
+        const char *update = std::getenv("POCKETKNIGHT_UPDATE_GOLDEN");
+        if (update != nullptr && std::string(update) == "1") {
+            write_golden(path, Golden{g.input, actual});
+            return;
+        }
+        EXPECT_EQ(actual, g.output) << "transcript of " << path << " with the clock starting at " << start;
     }
-    const char *update = std::getenv("POCKETKNIGHT_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        write_golden(path, Golden{g.input, actual});
-        return;
-    }
-    EXPECT_EQ(actual, g.output) << "transcript of " << path;
 }
 
 TEST(GoldenFiles, ThereAreSome) { EXPECT_GE(golden_names().size(), 5u); }
