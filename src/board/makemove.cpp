@@ -40,6 +40,7 @@ inline void clear_square(int square) {
     if (board_color[square] != EMPTY) {
         color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
         piece_squares[board_color[square]][board_piece[square]] &= ~(std::uint64_t{1} << square);
+        --piece_count[board_color[square]][board_piece[square]];
     }
     board_color[square] = EMPTY;
     board_piece[square] = EMPTY;
@@ -52,6 +53,7 @@ inline void put_piece(int square, int color, int piece) {
     board_piece[square] = piece;
     color_squares[color] |= std::uint64_t{1} << square;
     piece_squares[color][piece] |= std::uint64_t{1} << square;
+    ++piece_count[color][piece];
 }
 
 }  // namespace

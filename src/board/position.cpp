@@ -19,6 +19,7 @@ int game_ply;
 int king_square[2];
 std::uint64_t color_squares[2];
 std::uint64_t piece_squares[2][6];
+int piece_count[2][6];
 
 std::uint32_t piece_keys[2][6][64];
 std::uint32_t side_key;
@@ -147,6 +148,13 @@ std::uint64_t squares_of(int color, int piece = EMPTY) {
     return bits;
 }
 
+// Returns the number of squares in bits.
+int count_of(std::uint64_t bits) {
+    int n = 0;
+    for (; bits != 0; bits &= bits - 1) ++n;
+    return n;
+}
+
 // Returns the first square holding color's king, or NO_SQUARE.
 int scan_for_king(int color) {
     for (int s = 0; s < 64; ++s)
@@ -162,7 +170,10 @@ void compute_position_key() {
     king_square[BLACK] = scan_for_king(BLACK);
     for (int c = WHITE; c <= BLACK; ++c) {
         color_squares[c] = squares_of(c);
-        for (int p = PAWN; p <= KING; ++p) piece_squares[c][p] = squares_of(c, p);
+        for (int p = PAWN; p <= KING; ++p) {
+            piece_squares[c][p] = squares_of(c, p);
+            piece_count[c][p] = count_of(piece_squares[c][p]);
+        }
     }
 }
 
@@ -175,7 +186,7 @@ int position_ok() {
     for (int c = WHITE; c <= BLACK; ++c) {
         if (color_squares[c] != squares_of(c)) return 0;
         for (int p = PAWN; p <= KING; ++p)
-            if (piece_squares[c][p] != squares_of(c, p)) return 0;
+            if (piece_squares[c][p] != squares_of(c, p) || piece_count[c][p] != count_of(piece_squares[c][p])) return 0;
     }
     return king_square[WHITE] == scan_for_king(WHITE) && king_square[BLACK] == scan_for_king(BLACK) &&
            opponent_side == (side_to_move ^ 1) && position_key == key_from_scratch();

@@ -42,8 +42,10 @@ extern int king_square[2];
 // and unmake_move, rebuilt by compute_position_key. Walking the bits visits squares in index order.
 extern std::uint64_t color_squares[2];
 
-// The same for each colour and piece, [colour][piece]: kept and rebuilt with color_squares.
+// The same for each colour and piece, [colour][piece], and how many squares that is: kept and
+// rebuilt with color_squares.
 extern std::uint64_t piece_squares[2][6];
+extern int piece_count[2][6];
 
 extern std::uint32_t piece_keys[2][6][64];
 extern std::uint32_t side_key;
@@ -69,7 +71,7 @@ void init_zobrist_keys();
 void reset_position();
 
 // Recomputes position_key from scratch (board, side to move, en-passant square) and rebuilds the
-// king squares, color_squares and piece_squares; call it whenever the board arrays or the side to move were
+// king squares, color_squares, piece_squares and piece_count; call it whenever the board arrays or the side to move were
 // written directly.
 void compute_position_key();
 

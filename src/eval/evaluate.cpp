@@ -82,13 +82,6 @@ const int king_endgame_bonus[64] = {
 
 constexpr int KING_SAFETY_THRESHOLD = 1200;
 
-// Returns the number of set bits; a side has few pieces of a kind, so this beats a library call.
-inline int count_squares(std::uint64_t bits) {
-    int n = 0;
-    for (; bits != 0; bits &= bits - 1) ++n;
-    return n;
-}
-
 // Returns the pawn term of a pawn of color on row r in file slot f, table index t.
 int pawn_term(int color, int r, int f, int t) {
     const int *own = file_pawn_rank[color];
@@ -130,15 +123,15 @@ int rook_term(int color, int r, int f) {
 }  // namespace
 
 int evaluate() {
-    // Step 1. Material and the rearmost pawn of each file, from the board's piece bits.
+    // Step 1. Material from the board's piece counts, the rearmost pawn of each file from its pawn bits.
     for (int f = 0; f < 10; ++f) {
         file_pawn_rank[WHITE][f] = 0;
         file_pawn_rank[BLACK][f] = 7;
     }
     for (int c = WHITE; c <= BLACK; ++c) {
         piece_material[c] = 0;
-        for (int p = KNIGHT; p <= QUEEN; ++p) piece_material[c] += piece_values[p] * count_squares(piece_squares[c][p]);
-        pawn_material[c] = piece_values[PAWN] * count_squares(piece_squares[c][PAWN]);
+        for (int p = KNIGHT; p <= QUEEN; ++p) piece_material[c] += piece_values[p] * piece_count[c][p];
+        pawn_material[c] = piece_values[PAWN] * piece_count[c][PAWN];
     }
     for (std::uint64_t bits = piece_squares[WHITE][PAWN]; bits != 0; bits &= bits - 1) {
         int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;

@@ -8,45 +8,23 @@ namespace {
 
 constexpr int FULL_SET_MATERIAL = 3100;
 
+// Shelter penalties by the row of the rearmost pawn on the file, [king's colour][row]: of the
+// king's own pawn (unmoved 0, one step -10, none -25, further -20) and of the enemy's (none -15,
+// on the king's third rank -10, on its fourth -5). A file without a white pawn reads row 0, a file
+// without a black pawn row 7.
+const int own_shelter_penalty[2][8] = {
+    {-25, -20, -20, -20, -20, -10,   0, -20},
+    {-20,   0, -10, -20, -20, -20, -20, -25},
+};
+const int enemy_shelter_penalty[2][8] = {
+    {  0,   0,   0,   0,  -5, -10,   0, -15},
+    {-15,   0, -10,  -5,   0,   0,   0,   0},
+};
+
 // Returns the shelter penalty of one file slot for a king of color.
-int shelter(int color, int slot) {
-    int own = file_pawn_rank[color][slot];
-    int enemy = file_pawn_rank[color ^ 1][slot];
-    int penalty = 0;
-    if (color == WHITE) {
-        if (own == 6) {
-        } else if (own == 5) {
-            penalty -= 10;
-        } else if (own == 0) {
-            penalty -= 25;
-        } else {
-            penalty -= 20;
-        }
-        if (enemy == 7) {
-            penalty -= 15;
-        } else if (enemy == 5) {
-            penalty -= 10;
-        } else if (enemy == 4) {
-            penalty -= 5;
-        }
-    } else {
-        if (own == 1) {
-        } else if (own == 2) {
-            penalty -= 10;
-        } else if (own == 7) {
-            penalty -= 25;
-        } else {
-            penalty -= 20;
-        }
-        if (enemy == 0) {
-            penalty -= 15;
-        } else if (enemy == 2) {
-            penalty -= 10;
-        } else if (enemy == 3) {
-            penalty -= 5;
-        }
-    }
-    return penalty;
+inline int shelter(int color, int slot) {
+    return own_shelter_penalty[color][file_pawn_rank[color][slot]] +
+           enemy_shelter_penalty[color][file_pawn_rank[color ^ 1][slot]];
 }
 
 // Returns the king term of a king of color on square, table entry already looked up in k.
