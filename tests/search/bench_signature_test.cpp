@@ -7,6 +7,7 @@
 
 #include "fake_clock.h"
 #include "script_host.h"
+#include "search_fixture.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ std::vector<std::string> thinking_tables(const std::string &out) {
 
 void expect_signature(const std::string &input) {
     FakeClockScope clock(1000, 0);
+    NoBookScope no_book;
     std::string out = run_conversation(input);
     std::size_t bench_at = out.rfind("\n8  . r b . . r k .\n");  // the benchmark's board
     ASSERT_NE(bench_at, std::string::npos) << out;

@@ -9,6 +9,7 @@
 #include "fake_clock.h"
 #include "script_host.h"
 #include "search/driver.h"
+#include "search_fixture.h"
 
 namespace {
 
@@ -17,13 +18,17 @@ const char *const kHeader = "ply      nodes  score  pv\n";
 // Returns what the console printed for input after its start-up lines.
 std::string console(const std::string &input) { return after_startup(run_conversation(input)); }
 
-TEST(EngineTurn, OnPlaysTheSideToMoveAndKeepsPlayingItUntilOff) {
+class EngineTurn : public ::testing::Test {
+    NoBookScope no_book_;
+};
+
+TEST_F(EngineTurn, OnPlaysTheSideToMoveAndKeepsPlayingItUntilOff) {
     EXPECT_EQ(console("sd 1\non\ne7e5\noff\nd7d5\n"),
               std::string(kHeader) + "  1         21     48  d2d4\nComputer's move: d2d4\n" + kHeader +
                   "  1         30    102  d4e5\nComputer's move: d4e5\n");
 }
 
-TEST(EngineTurn, AMateByTheEngineIsAnnouncedAtOnce) {
+TEST_F(EngineTurn, AMateByTheEngineIsAnnouncedAtOnce) {
     EXPECT_EQ(console("f2f3\ne7e5\ng2g4\nsd 2\non\ne2e4\n"),
               std::string(kHeader) +
                   "  1         31     97  d7d5\n"
@@ -47,7 +52,7 @@ const char *const kBoardAfterFoolsMateTakenBack =
     "   a b c d e f g h\n"
     "\n";
 
-TEST(EngineTurn, NoLegalMovesStopsTheEngine) {
+TEST_F(EngineTurn, NoLegalMovesStopsTheEngine) {
     // WHITE is mated; on makes the engine WHITE, it finds no move and goes idle, so after undo
     // (BLACK to move again) it does not play.
     EXPECT_EQ(console("f2f3\ne7e5\ng2g4\nd8h4\non\nundo\nd\n"),
@@ -55,11 +60,11 @@ TEST(EngineTurn, NoLegalMovesStopsTheEngine) {
                   kBoardAfterFoolsMateTakenBack);
 }
 
-TEST(EngineTurn, DepthZeroLeavesNoMoveAndTheRootListUsable) {
+TEST_F(EngineTurn, DepthZeroLeavesNoMoveAndTheRootListUsable) {
     EXPECT_EQ(console("sd 0\non\ne2e4\ne7e5\n"), std::string(kHeader) + "(no legal moves)\n");
 }
 
-TEST(EngineTurn, UndoAfterTheEnginesReplyTakesBackOnlyThatMoveAndLeavesItIdle) {
+TEST_F(EngineTurn, UndoAfterTheEnginesReplyTakesBackOnlyThatMoveAndLeavesItIdle) {
     std::string out = console("sd 1\ne2e4\non\nundo\ne7e5\nd\n");
     EXPECT_EQ(out, std::string(kHeader) +
                        "  1         23      0  d7d5\n"
@@ -78,7 +83,7 @@ TEST(EngineTurn, UndoAfterTheEnginesReplyTakesBackOnlyThatMoveAndLeavesItIdle) {
                        "\n");
 }
 
-TEST(EngineTurn, StAndSdSetTheLimits) {
+TEST_F(EngineTurn, StAndSdSetTheLimits) {
     struct Case {
         const char *input;
         std::int32_t time_limit_ms;
@@ -109,7 +114,7 @@ TEST(EngineTurn, StAndSdSetTheLimits) {
     }
 }
 
-TEST(EngineTurn, ANegativeDepthOrNoTimeStillBehaves) {
+TEST_F(EngineTurn, ANegativeDepthOrNoTimeStillBehaves) {
     EXPECT_EQ(console("sd -3\non\n"), std::string(kHeader) + "(no legal moves)\n");
     // With no time the engine still moves: the first root move is always searched to its end.
     FakeClockScope clock(1000, 0);

@@ -16,6 +16,7 @@
 
 #include "fake_clock.h"
 #include "script_host.h"
+#include "search_fixture.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ TEST_P(GoldenTranscript, MatchesTheRecording) {
         std::string actual;
         {
             FakeClockScope clock(start, 0);
+            NoBookScope no_book;
             actual = after_startup(run_conversation(g.input));
         }
         const char *update = std::getenv("POCKETKNIGHT_UPDATE_GOLDEN");

@@ -16,6 +16,13 @@
 #include "search/alphabeta.h"
 #include "search/driver.h"
 
+// Points the book look-up at a directory without book.txt, so that no test depends on a book
+// lying beside its binary.
+struct NoBookScope {
+    NoBookScope() { platform_set_executable_directory(POCKETKNIGHT_BINARY_DIR "/no-book-for-search-tests"); }
+    ~NoBookScope() { platform_set_executable_directory(nullptr); }
+};
+
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,6 +70,7 @@ protected:
         return 0;
     }
 
+    NoBookScope no_book_;
     ScriptHost host_;
 };
 
