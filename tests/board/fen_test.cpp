@@ -34,6 +34,8 @@ TEST_F(FenReader, AcceptsFourFieldsAndReadsTheClockAndTheEnPassantSquare) {
     ASSERT_EQ(set_position_from_fen("4k3/8/8/8/8/8/8/R3K2R w KQ - 37 80"), "");
     EXPECT_EQ(castle_rights, CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN);
     EXPECT_EQ(halfmove_clock, 37);
+    // Text, not rules: a side not to move in check is read (the perft tool refuses it itself).
+    EXPECT_EQ(set_position_from_fen("4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"), "");
 }
 
 struct BadFen {
@@ -69,8 +71,6 @@ const BadFen bad_fens[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", "the half-move clock must be a small whole number"},
     {"4k3/8/8/8/8/8/8/4K3 w - - 99999 1", "the half-move clock must be a small whole number"},
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1.5", "the move number must be a whole number"},
-    {"4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "the side not to move is in check"},
-    {"8/8/8/8/8/8/3kK3/8 b - - 0 1", "the side not to move is in check"},
 };
 
 TEST_F(FenReader, RefusesMalformedTextWithItsReasonAndLeavesThePositionAlone) {
@@ -102,7 +102,6 @@ TEST_F(FenReader, SurvivesMangledText) {
             compute_position_key();
             ASSERT_EQ(key, position_key) << fen;
             ASSERT_EQ(find_king(WHITE) >= 0 && find_king(BLACK) >= 0, true) << fen;
-            ASSERT_EQ(in_check(opponent_side), 0) << fen;
         }
     }
 }

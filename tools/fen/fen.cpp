@@ -6,7 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 
@@ -106,21 +105,9 @@ std::string set_position_from_fen(const std::string &fen) {
     }
     if (fields.size() == 6 && parse_count(fields[5]) < 0) return "the move number must be a whole number";
 
-    // The side that has just moved cannot have left its king attacked. The test needs the new
-    // board in place, so the old one is kept to be put back.
-    int old_colors[64], old_pieces[64];
     for (int s = 0; s < 64; ++s) {
-        old_colors[s] = board_color[s];
-        old_pieces[s] = board_piece[s];
         board_color[s] = colors[s];
         board_piece[s] = pieces[s];
-    }
-    if (square_attacked(find_king(side ^ 1), side)) {
-        for (int s = 0; s < 64; ++s) {
-            board_color[s] = old_colors[s];
-            board_piece[s] = old_pieces[s];
-        }
-        return "the side not to move is in check";
     }
     side_to_move = side;
     opponent_side = side ^ 1;

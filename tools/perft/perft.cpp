@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/makemove.h"
 #include "board/position.h"
 #include "fen/fen.h"
 #include "frontend/notation.h"
@@ -62,6 +63,12 @@ int main(int argc, char **argv) {
     if (!error.empty()) {
         const std::string shown = fen.size() > 100 ? fen.substr(0, 100) + "..." : fen;
         std::fprintf(stderr, "pocketknight-perft: bad FEN \"%s\": %s\n", shown.c_str(), error.c_str());
+        return 2;
+    }
+
+    // A king that could be taken is no position of a game: its tree would count king captures.
+    if (in_check(opponent_side)) {
+        std::fprintf(stderr, "pocketknight-perft: bad FEN \"%s\": the side not to move is in check\n", fen.c_str());
         return 2;
     }
 
