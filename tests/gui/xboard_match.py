@@ -120,7 +120,8 @@ def check(pgn_path, log_path, games_expected):
         if result not in ("1-0", "0-1", "1/2-1/2"):
             failures.append("game %d: no proper result (%r)" % (number, result))
         lost = result == ("0-1" if ours == "White" else "1-0")
-        if lost and re.search(r"wins on time|loses on time|forfeits on time|time forfeit", ending, re.I):
+        on_time = re.search(r"(White|Black) wins on time", ending)
+        if (on_time and on_time.group(1) != ours) or (lost and re.search(r"on time|time forfeit", ending, re.I)):
             failures.append("game %d: %s lost on time: {%s}" % (number, ENGINE_NAME, ending))
         if lost and re.search(r"false|illegal|invalid|forfeit", ending, re.I):
             failures.append("game %d: %s forfeited: {%s}" % (number, ENGINE_NAME, ending))
