@@ -82,14 +82,18 @@ int square_attacked(int square, int by_color) {
         t = frame_to_square[frame + piece_directions[KING][k]];
         if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == KING) return 1;
     }
-    for (int k = 0; k < 8; ++k) {
-        int d = piece_directions[QUEEN][k];
-        int diagonal = d == -11 || d == -9 || d == 9 || d == 11;
-        int t = frame_to_square[frame + d];
-        while (t != OFF_BOARD && board_color[t] == EMPTY) t = frame_to_square[square_to_frame[t] + d];
-        if (t == OFF_BOARD || board_color[t] != by_color) continue;
-        int piece = board_piece[t];
-        if (piece == QUEEN || piece == (diagonal ? BISHOP : ROOK)) return 1;
+    for (int slider = BISHOP; slider <= ROOK; ++slider) {
+        for (int k = 0; k < 4; ++k) {
+            const int d = piece_directions[slider][k];
+            int f = frame + d;
+            int t = frame_to_square[f];
+            while (t != OFF_BOARD && board_color[t] == EMPTY) {
+                f += d;
+                t = frame_to_square[f];
+            }
+            if (t != OFF_BOARD && board_color[t] == by_color && (board_piece[t] == slider || board_piece[t] == QUEEN))
+                return 1;
+        }
     }
     return 0;
 }
