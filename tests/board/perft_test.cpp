@@ -8,8 +8,13 @@
 
 namespace {
 
-// The quick run walks each position to the deepest depth whose count stays under this.
-constexpr std::uint64_t QUICK_LEAF_BUDGET = 120000;
+// The quick run walks each position to the deepest depth whose count stays under this; debug and
+// sanitizer builds (make_move asserts its own consistency there) walk less.
+#ifdef NDEBUG
+constexpr std::uint64_t QUICK_LEAF_BUDGET = 200000;
+#else
+constexpr std::uint64_t QUICK_LEAF_BUDGET = 10000;
+#endif
 
 using PerftQuick = BoardTest;
 
