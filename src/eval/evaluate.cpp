@@ -2,6 +2,7 @@
 #include "eval/evaluate.h"
 
 #include <bit>
+#include <cstring>
 
 #include "board/position.h"
 #include "eval/king_safety.h"
@@ -82,6 +83,13 @@ const int king_endgame_bonus[64] = {
 
 constexpr int KING_SAFETY_THRESHOLD = 1200;
 
+// The pawn terms depend on the pawns alone, and most searched moves leave them where they were:
+// the last pawn placement seen, with its file_pawn_rank and pawn-term sums, in step with each other.
+bool pawn_cache_valid = false;
+std::uint64_t cached_pawn_squares[2];
+int cached_file_pawn_rank[2][10];
+int cached_pawn_terms[2];
+
 // Returns the pawn term of a pawn of color on row r in file slot f, table index t.
 int pawn_term(int color, int r, int f, int t) {
     const int *own = file_pawn_rank[color];
@@ -123,33 +131,47 @@ int rook_term(int color, int r, int f) {
 }  // namespace
 
 int evaluate() {
-    // Step 1. Material from the board's piece counts, the rearmost pawn of each file from its pawn bits.
-    for (int f = 0; f < 10; ++f) {
-        file_pawn_rank[WHITE][f] = 0;
-        file_pawn_rank[BLACK][f] = 7;
-    }
+    // Step 1. Material from the board's piece counts.
     for (int c = WHITE; c <= BLACK; ++c) {
         piece_material[c] = 0;
         for (int p = KNIGHT; p <= QUEEN; ++p) piece_material[c] += piece_values[p] * piece_count[c][p];
         pawn_material[c] = piece_values[PAWN] * piece_count[c][PAWN];
     }
-    for (std::uint64_t bits = piece_squares[WHITE][PAWN]; bits != 0; bits &= bits - 1) {
-        int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
-        if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = r;
-    }
-    for (std::uint64_t bits = piece_squares[BLACK][PAWN]; bits != 0; bits &= bits - 1) {
-        int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
-        if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = r;
+
+    // Step 2. The rearmost pawn of each file and the pawn terms, unless the pawns are those of the last call.
+    if (pawn_cache_valid && cached_pawn_squares[WHITE] == piece_squares[WHITE][PAWN] &&
+        cached_pawn_squares[BLACK] == piece_squares[BLACK][PAWN]) {
+        std::memcpy(file_pawn_rank, cached_file_pawn_rank, sizeof file_pawn_rank);
+    } else {
+        for (int f = 0; f < 10; ++f) {
+            file_pawn_rank[WHITE][f] = 0;
+            file_pawn_rank[BLACK][f] = 7;
+        }
+        for (std::uint64_t bits = piece_squares[WHITE][PAWN]; bits != 0; bits &= bits - 1) {
+            int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
+            if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = r;
+        }
+        for (std::uint64_t bits = piece_squares[BLACK][PAWN]; bits != 0; bits &= bits - 1) {
+            int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
+            if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = r;
+        }
+        for (int c = WHITE; c <= BLACK; ++c) {
+            cached_pawn_terms[c] = 0;
+            for (std::uint64_t bits = piece_squares[c][PAWN]; bits != 0; bits &= bits - 1) {
+                int s = std::countr_zero(bits);
+                cached_pawn_terms[c] += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
+            }
+            cached_pawn_squares[c] = piece_squares[c][PAWN];
+        }
+        std::memcpy(cached_file_pawn_rank, file_pawn_rank, sizeof file_pawn_rank);
+        pawn_cache_valid = true;
     }
 
-    // Step 2. Positional terms, piece kind by piece kind; queens have none.
-    int sum[2] = {piece_material[WHITE] + pawn_material[WHITE], piece_material[BLACK] + pawn_material[BLACK]};
+    // Step 3. The other positional terms, piece kind by piece kind; queens have none.
+    int sum[2];
     for (int c = WHITE; c <= BLACK; ++c) {
+        sum[c] = piece_material[c] + pawn_material[c] + cached_pawn_terms[c];
         const std::uint64_t *own = piece_squares[c];
-        for (std::uint64_t bits = own[PAWN]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
-            sum[c] += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
-        }
         for (std::uint64_t bits = own[KNIGHT]; bits != 0; bits &= bits - 1) {
             int s = std::countr_zero(bits);
             sum[c] += knight_square_bonus[c == WHITE ? s : mirror_square[s]];
@@ -171,6 +193,6 @@ int evaluate() {
         }
     }
 
-    // Step 3. The score for the side to move.
+    // Step 4. The score for the side to move.
     return side_to_move == WHITE ? sum[WHITE] - sum[BLACK] : sum[BLACK] - sum[WHITE];
 }
