@@ -12,30 +12,10 @@
 #include "board/position.h"
 #include "fen/fen.h"
 #include "frontend/notation.h"
+#include "perft/perft_walk.h"
 
 // Everything make_move and unmake_move may change.
-struct BoardState {
-    int color[64], piece[64];
-    int side, opponent, rights, ep, clock, search, game;
-    std::uint32_t key;
-
-    // Returns the current position and state words.
-    static BoardState now() {
-        BoardState s;
-        std::memcpy(s.color, board_color, sizeof s.color);
-        std::memcpy(s.piece, board_piece, sizeof s.piece);
-        s.side = side_to_move;
-        s.opponent = opponent_side;
-        s.rights = castle_rights;
-        s.ep = ep_square;
-        s.clock = halfmove_clock;
-        s.search = search_ply;
-        s.game = game_ply;
-        s.key = position_key;
-        return s;
-    }
-    bool operator==(const BoardState &) const = default;
-};
+using BoardState = PositionSnapshot;
 
 // Each test starts from the start position at ply 0, with the keys made and the history counters at 0.
 class BoardTest : public ::testing::Test {

@@ -1,7 +1,7 @@
-// Compares pocketknight-perft --divide with chess.js, an independent move generator, on positions
-// reached by seeded random play from the start position and from Kiwipete. Exits 1 on the first
-// disagreement, naming the FEN and the moves whose counts differ, or when the positions did not
-// exercise castling, en passant and promotion.
+// Compares pocketknight-perft --divide, its make/unmake check on, with chess.js, an independent
+// move generator, on positions reached by seeded random play from the start position and from
+// Kiwipete. Exits 1 on the first disagreement or failed check, naming the FEN and the moves whose
+// counts differ, or when the positions did not exercise castling, en passant and promotion.
 //
 // usage: node crosscheck.mjs --perft PATH/pocketknight-perft --modules DIR [--positions N] [--seed S]
 //   DIR holds node_modules/chess.js (npm install --prefix DIR chess.js)
@@ -75,7 +75,14 @@ function referenceDivide(Chess, fen, depth) {
 
 // Returns the engine's leaf count below each legal root move of fen, and its total.
 function engineDivide(perft, fen, depth) {
-    const out = execFileSync(perft, [fen, String(depth), '--divide'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    let out;
+    try {
+        out = execFileSync(perft, [fen, String(depth), '--divide', '--check'],
+            { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (error) {
+        if (error.status === undefined || error.status === null) throw error;  // could not run it at all
+        return { failure: `exit status ${error.status}: ${String(error.stderr).trim()}` };
+    }
     const lines = out.trim().split('\n');
     const total = Number(lines.pop());
     const counts = new Map();
@@ -134,6 +141,10 @@ function main() {
         }
         const reference = referenceDivide(Chess, fen, depth);
         const engine = engineDivide(options.perft, fen, depth);
+        if (engine.failure) {
+            console.error(`ENGINE FAILED at depth ${depth}: ${fen}\n  ${engine.failure}`);
+            process.exit(1);
+        }
         const lines = disagreements(engine, reference);
         if (lines.length > 0) {
             console.error(`MISMATCH at depth ${depth}: ${fen}\n${lines.join('\n')}`);

@@ -9,19 +9,8 @@
 #include "fen/fen.h"
 #include "frontend/notation.h"
 
-namespace {
-
-// Everything make_move and unmake_move may change, for before/after comparisons.
-struct Snapshot {
-    int color[64];
-    int piece[64];
-    int side, opponent, rights, ep, clock, search, game;
-    std::uint32_t key;
-};
-
-// Returns the current position and state words.
-Snapshot take_snapshot() {
-    Snapshot s;
+PositionSnapshot PositionSnapshot::now() {
+    PositionSnapshot s;
     std::memcpy(s.color, board_color, sizeof s.color);
     std::memcpy(s.piece, board_piece, sizeof s.piece);
     s.side = side_to_move;
@@ -35,8 +24,10 @@ Snapshot take_snapshot() {
     return s;
 }
 
-// Puts the position and state words of s back.
-void restore(const Snapshot &s) {
+namespace {
+
+// Puts the position and state words of s back, with the state kept alongside them.
+void restore(const PositionSnapshot &s) {
     std::memcpy(board_color, s.color, sizeof s.color);
     std::memcpy(board_piece, s.piece, sizeof s.piece);
     side_to_move = s.side;
@@ -46,12 +37,14 @@ void restore(const Snapshot &s) {
     halfmove_clock = s.clock;
     search_ply = s.search;
     game_ply = s.game;
+    compute_position_key();  // also rebuilds the kept king and occupied squares from the arrays
     position_key = s.key;
 }
 
 // Returns the names of what differs between a and b, or an empty string.
-std::string differences(const Snapshot &a, const Snapshot &b) {
+std::string differences(const PositionSnapshot &a, const PositionSnapshot &b) {
     std::string out;
+    if (a == b) return out;
     auto note = [&out](bool differs, const char *name) {
         if (differs) out += out.empty() ? name : std::string(", ") + name;
     };
@@ -69,7 +62,7 @@ std::string differences(const Snapshot &a, const Snapshot &b) {
 }
 
 // Returns what is inconsistent in the position just after a legal move, or an empty string.
-std::string played_move_faults(const Snapshot &before) {
+std::string played_move_faults(const PositionSnapshot &before) {
     std::string out;
     auto note = [&out](bool wrong, const char *what) {
         if (wrong) out += out.empty() ? what : std::string(", ") + what;
@@ -95,7 +88,7 @@ struct Walk {
     std::vector<Move> path;  // the moves from the walk's root to the current position
 
     // Records a fault of move m from the position `before`, which it puts back so that it can be named.
-    void fail(const Snapshot &before, Move m, const std::string &what) {
+    void fail(const PositionSnapshot &before, Move m, const std::string &what) {
         restore(before);
         const std::string fen = position_to_fen();
         std::string line;
@@ -111,11 +104,11 @@ struct Walk {
         if (end >= MOVE_STACK_CAPACITY) result.out_of_room = true;
         for (int i = first; i < end; ++i) {
             const Move m = move_stack[i].move;
-            Snapshot before;
-            if (check) before = take_snapshot();
+            PositionSnapshot before;
+            if (check) before = PositionSnapshot::now();
             if (!make_move(m)) {
                 if (check) {
-                    std::string changed = differences(before, take_snapshot());
+                    std::string changed = differences(before, PositionSnapshot::now());
                     if (!changed.empty()) return fail(before, m, "a refused move changed " + changed);
                     if (!position_ok()) return fail(before, m, "a refused move left the kept state out of step");
                 }
@@ -136,7 +129,7 @@ struct Walk {
             unmake_move();
             if (!result.fault.empty()) return;
             if (check) {
-                std::string changed = differences(before, take_snapshot());
+                std::string changed = differences(before, PositionSnapshot::now());
                 if (!changed.empty()) return fail(before, m, "unmake_move did not restore " + changed);
                 if (!position_ok()) return fail(before, m, "unmake_move left the kept state out of step");
             }

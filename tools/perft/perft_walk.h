@@ -10,6 +10,17 @@
 // The deepest walk: each ply's moves need a run of ply_first_move, and the walk starts at ply 0.
 constexpr int PERFT_MAX_DEPTH = PLY_CAPACITY - 2;
 
+// Everything make_move and unmake_move may change, for before/after comparisons.
+struct PositionSnapshot {
+    int color[64], piece[64];
+    int side, opponent, rights, ep, clock, search, game;
+    std::uint32_t key;
+
+    // Returns the current position and state words.
+    static PositionSnapshot now();
+    bool operator==(const PositionSnapshot &) const = default;
+};
+
 struct PerftResult {
     std::uint64_t leaves = 0;
     bool out_of_room = false;  // a move list reached the end of move_stack or the history could not
