@@ -64,6 +64,7 @@ def run_match(args, out_dir):
         "-sgf", os.path.join(out_dir, "match.pgn"),
         "-debug", "-nameOfDebugFile", os.path.join(out_dir, "debug.log"),
         "-testClaims", "true",  # xboard's default, stated: a false claim forfeits the game
+        "-adjudicateDrawMoves", "100",  # keeps the run short: an undecided game is a draw after 100 moves
         "-xponder", "-xexit", "-saveSettingsOnExit", "false",
     ]
     start = time.monotonic()
@@ -168,7 +169,7 @@ def main():
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--time-control", default="0:30", help="minutes[:seconds] per game (xboard's -tc)")
     parser.add_argument("--increment", type=int, default=1, help="seconds added per move (xboard's -inc)")
-    parser.add_argument("--timeout", type=int, default=420, help="seconds before the match is stopped")
+    parser.add_argument("--timeout", type=int, default=400, help="seconds before the match is stopped")
     parser.add_argument("--attempts", type=int, default=2, help="matches to try when the opponent fails")
     parser.add_argument("--out", help="directory for the PGN and the logs (default: a new temporary one)")
     args = parser.parse_args()
