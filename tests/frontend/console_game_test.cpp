@@ -134,6 +134,12 @@ TEST(ConsoleGame, UndoTakesBackOnePlyAndDoesNothingAtTheStart) {
 TEST(ConsoleGame, NewStartsAgainAndLeavesNothingToUndo) {
     EXPECT_EQ(console(lines("e2e4 e7e5 g1f3 new d undo d")), std::string(start_diagram) + start_diagram);
     EXPECT_EQ(console(lines("f2f3 e7e5 g2g4 d8h4 new f2f3 d")), "0-1 {Black mates}\n" + console(lines("f2f3 d")));
+    EXPECT_EQ(console("new\n"), "");  // the book is not opened again, so nothing is said about it
+
+    // The engine, playing White, moves at once; after new it plays no side.
+    const std::string out = console(lines("sd 1 on new d"));
+    EXPECT_EQ(occurrences(out, "Computer's move: "), 1) << out;
+    EXPECT_EQ(out.substr(out.size() - std::string(start_diagram).size()), start_diagram);
 }
 
 TEST(ConsoleGame, UndoAfterTheEnginesReplyTakesBackOnlyThatMoveAndLeavesTheEngineIdle) {
