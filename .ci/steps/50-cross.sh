@@ -2,7 +2,7 @@
 # The real targets: 32-bit Windows (mingw-w64, tested under Wine) and 32-bit
 # ARM Linux (arm-linux-gnueabihf, tested under qemu-arm), built side by side.
 # Installs the cross compilers, Wine and qemu when they are missing. The
-# emulated ARM suite leaves out the tests labelled slow. Ends with the sizes
+# emulated ARM suite leaves out the tests labelled slow and the soak games. Ends with the sizes
 # of the stripped library on each target.
 set -euo pipefail
 
@@ -29,7 +29,9 @@ fi
 # Step 2. Tests that start the ARM console host as a child process need the kernel to hand
 # ARM programs to qemu-arm; register that when the machine allows it, else leave those out.
 export QEMU_LD_PREFIX=$sysroot
-arm_exclude=''
+# The soak driver's games, process against process, are for the native build; emulated, they
+# outrun their time limit.
+arm_exclude='^soak_'
 binfmt=/proc/sys/fs/binfmt_misc
 if [[ ! -e $binfmt/register ]]; then
     mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
@@ -40,7 +42,7 @@ if [[ ! -e $binfmt/qemu-arm && -w $binfmt/register ]]; then
 fi
 if [[ ! -e $binfmt/qemu-arm ]]; then
     echo "no qemu-arm binfmt handler: the tests that start the ARM console host as a child are left out"
-    arm_exclude='^(ConsoleHost|ReadmeHost)\.'
+    arm_exclude='^soak_|^(ConsoleHost|ReadmeHost)\.'
 fi
 
 # Builds and tests the Windows target.
@@ -63,7 +65,7 @@ arm() {
         -DGTest_DIR="$arm/googletest-install/lib/cmake/GTest"
     cmake --build "$arm"
     local start=$(date +%s)
-    ctest --test-dir "$arm" -j "$jobs" -LE slow ${arm_exclude:+-E "$arm_exclude"} --output-on-failure
+    ctest --test-dir "$arm" -j "$jobs" -LE slow -E "$arm_exclude" --output-on-failure
     echo "ARM tests under qemu-arm: $(($(date +%s) - start))s"
 }
 
