@@ -230,7 +230,9 @@ int run_driver(const char *self, int games, int depth, int ply_cap, unsigned see
             std::string text = mover.read_until("move ");
             result = replay(text);
             record.push_back(text);
-            other.send(text + "\n");
+            // Play goes on after a draw line; at the game's end the other side takes the move in force mode.
+            bool over = !result.empty() || static_cast<int>(record.size()) >= ply_cap;
+            other.send((over ? "force\n" : "") + text + "\n");
         }
         for (Side &s : sides) s.send("quit\n");
         for (int k = 0; k < 2; ++k) {
