@@ -117,9 +117,15 @@ struct DeepSearchProbe {
     }
 };
 
+// A host that takes the output of direct engine calls, and Zobrist keys made from a fixed seed,
+// so that a search of a position goes the same way in every run.
 struct QuietHost {
     ScriptHost host;
-    QuietHost() { active_host = &host.record; }
+    QuietHost() {
+        active_host = &host.record;
+        FakeClockScope clock(1000);
+        init_zobrist_keys();
+    }
 };
 
 // Returns 1 when m is a legal move of the current position.
@@ -224,7 +230,9 @@ const char *const kWideGame =
 
 class BookFile : public Capacity {
 protected:
-    std::filesystem::path directory = std::filesystem::path(POCKETKNIGHT_BINARY_DIR) / "robustness-book";
+    // One directory per test: ctest runs the tests of this file side by side.
+    std::filesystem::path directory = std::filesystem::path(POCKETKNIGHT_BINARY_DIR) / "robustness-book" /
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string directory_text;
     void write_book(const std::string &text, const std::filesystem::path &where) {
         std::filesystem::create_directories(where);
@@ -240,7 +248,6 @@ protected:
 // however many lines name it, and the 50th is still chosen.
 TEST_F(BookFile, MovesPastTheFiftiethCandidateAreIgnored) {
     QuietHost quiet;
-    init_zobrist_keys();
     reset_position();
     std::istringstream game(kWideGame);
     std::string word;
