@@ -211,8 +211,9 @@ int run_driver(const char *self, int games, int depth, int ply_cap, unsigned see
         }
         std::string result;
         std::vector<std::string> record;
-        // A varied opening: up to six random legal half-moves, played for both sides.
-        int opening = static_cast<int>(random() % 7);
+        // A varied opening: one to eight random legal half-moves, played for both sides (the sides
+        // are deterministic, so the same opening gives the same game).
+        int opening = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < opening && result.empty(); ++i) {
             std::vector<Move> moves = legal_moves();
             std::string text = format_move(moves[random() % moves.size()]);
