@@ -17,6 +17,7 @@
 #   book_path_too_long      the book's path is 256 characters: missing
 #   exe_path_too_long       the executable's own path does not fit 256 characters: missing
 #   book_non_ascii_dir      a directory name outside ASCII (Latin-1) survives the narrow conversion
+#   replies_before_next_line each reply reaches the pipe before the host reads the next line
 #
 # The host writes in text mode, so every line must end with CR LF; the
 # comparison is made on the text with the CRs removed.
@@ -202,6 +203,38 @@ book_non_ascii_dir)
     install_host "$work/échecs" pocketknight.exe
     echo "$book_line" >"$work/échecs/book.txt"
     book_case "$work/échecs/pocketknight.exe" "$work" found
+    ;;
+replies_before_next_line)
+    # As an XBoard interface drives it: each line is sent only once the reply to the one before
+    # has arrived through the pipe, so a reply left in the host's buffer stops the conversation.
+    install_host "$work/host" pocketknight.exe
+    coproc HOST { cd "$work" && exec wine "$work/host/pocketknight.exe" 2>/dev/null; }
+    send() { printf '%s\n' "$1" >&"${HOST[1]}"; }
+    # Reads until a line matching the pattern $1 arrives (30 s at most).
+    expect_line() {
+        local line
+        while IFS= read -r -t 30 line <&"${HOST[0]}"; do
+            # shellcheck disable=SC2053  # $1 is a pattern
+            [[ ${line%$'\r'} == $1 ]] && return 0
+        done
+        echo "FAIL: no line \"$1\" arrived"
+        return 1
+    }
+    ok=0
+    expect_line 'Opening book missing.' &&
+        send xboard && expect_line '' &&
+        send new && send e2e5 && expect_line 'Error (unknown command): e2e5' &&
+        send force && send e2e4 && send e2e4 && expect_line 'Error (unknown command): e2e4' &&
+        send 'sd 1' && send go && expect_line 'move *' &&
+        send e2e4 && expect_line 'Error (unknown command): e2e4' || ok=1
+    if [ "$ok" = 0 ]; then
+        printf 'quit\n' >&"${HOST[1]}"
+        wait "$HOST_PID" || ok=1
+        echo "ok: every reply arrived before the next line was sent"
+    else
+        kill "$HOST_PID" 2>/dev/null
+    fi
+    exit "$ok"
     ;;
 *)
     echo "unknown case $case_name" >&2
