@@ -81,7 +81,8 @@ TEST_F(Capacity, AConsoleGameStopsAtTheHistoryLimitAndStaysWhole) {
 
 // The same limit in XBoard mode: a move is refused naming it, and the engine's own turn tells the user.
 TEST_F(Capacity, AnXBoardGameStopsAtTheHistoryLimit) {
-    ScriptHost host("xboard\nforce\n" + shuffle_lines(GAME_PLY_LIMIT) + "f6g8\ngo\nundo\nf3g1\nquit\n");
+    // hint at the limit has nothing to offer: the search expands no node past the history's end.
+    ScriptHost host("xboard\nforce\n" + shuffle_lines(GAME_PLY_LIMIT) + "f6g8\nhint\ngo\nundo\nf3g1\nquit\n");
     host.run();
     std::string out = host.output();
     EXPECT_EQ(count(out, "Error"), 0u);
