@@ -17,6 +17,7 @@
 #   book_path_too_long      the book's path is 256 characters: missing
 #   exe_path_too_long       the executable's own path does not fit 256 characters: missing
 #   book_non_ascii_dir      a directory name outside ASCII (Latin-1) survives the narrow conversion
+#   timed_search            a search stopped by its time limit (the time-out jump) still plays its move
 #   replies_before_next_line each reply reaches the pipe before the host reads the next line
 #
 # The host writes in text mode, so every line must end with CR LF; the
@@ -203,6 +204,21 @@ book_non_ascii_dir)
     install_host "$work/échecs" pocketknight.exe
     echo "$book_line" >"$work/échecs/book.txt"
     book_case "$work/échecs/pocketknight.exe" "$work" found
+    ;;
+timed_search)
+    # A search far too deep for one second leaves by the time-out jump and still plays its move.
+    install_host "$work/host" pocketknight.exe
+    printf 'sd 30\nst 1\non\nd\nbye\n' >"$work/timed.in"
+    run_host "$work/host/pocketknight.exe" "$work" "$work/timed.in"
+    check_output || exit 1
+    if ! grep -q "^Computer's move: [a-h][1-8][a-h][1-8]\$" "$work/got" ||
+        [ "$(tail -n 13 "$work/got" | head -n 2)" != "$(printf '\n8  r n b q k b n r')" ] ||
+        [ "$(tail -n 1 "$work/got")" != 'Share and enjoy!' ]; then
+        echo "FAIL: no move, board and farewell after the timed search"
+        cat "$work/got"
+        exit 1
+    fi
+    echo "ok: the timed search ended and its move was played"
     ;;
 replies_before_next_line)
     # As an XBoard interface drives it: each line is sent only once the reply to the one before
