@@ -1,6 +1,7 @@
 // Attack tests, and the only legality test: making a move and taking it back.
 #include "board/makemove.h"
 
+#include <bit>
 #include <cassert>
 
 #include "board/position.h"
@@ -68,32 +69,38 @@ int find_king(int color) {
 }
 
 int square_attacked(int square, int by_color) {
-    // Looks outward from the target: a piece of by_color attacks it exactly when it stands where
-    // the same kind of piece on the target would attack, with the ray between empty for sliders.
+    // Pawns: the two squares from which a pawn of by_color would take on the target.
     const int frame = square_to_frame[square];
     const int pawn_row_step = by_color == WHITE ? 10 : -10;  // the row the attacking pawns stand on
     for (int side_step = -1; side_step <= 1; side_step += 2) {
         int t = frame_to_square[frame + pawn_row_step + side_step];
         if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == PAWN) return 1;
     }
-    for (int k = 0; k < 8; ++k) {
-        int t = frame_to_square[frame + piece_directions[KNIGHT][k]];
-        if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == KNIGHT) return 1;
-        t = frame_to_square[frame + piece_directions[KING][k]];
-        if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == KING) return 1;
+    // Knights and kings, few on the board: by their row and column distance to the target.
+    const int row = square / 8, column = square % 8;
+    const std::uint64_t *pieces = piece_squares[by_color];
+    for (std::uint64_t bits = pieces[KNIGHT]; bits != 0; bits &= bits - 1) {
+        const int s = std::countr_zero(bits);
+        const int dr = s / 8 - row, dc = s % 8 - column;
+        if (dr * dr + dc * dc == 5) return 1;  // one row and two columns away, or two and one
     }
-    for (int slider = BISHOP; slider <= ROOK; ++slider) {
-        for (int k = 0; k < 4; ++k) {
-            const int d = piece_directions[slider][k];
-            int f = frame + d;
-            int t = frame_to_square[f];
-            while (t != OFF_BOARD && board_color[t] == EMPTY) {
-                f += d;
-                t = frame_to_square[f];
-            }
-            if (t != OFF_BOARD && board_color[t] == by_color && (board_piece[t] == slider || board_piece[t] == QUEEN))
-                return 1;
-        }
+    for (std::uint64_t bits = pieces[KING]; bits != 0; bits &= bits - 1) {
+        const int s = std::countr_zero(bits);
+        const int dr = s / 8 - row, dc = s % 8 - column;
+        if (s != square && dr * dr <= 1 && dc * dc <= 1) return 1;
+    }
+    // Sliders: from the target toward each bishop, rook and queen that stands on one of its lines,
+    // up to the first piece; the slider attacks when that piece is the slider itself.
+    for (std::uint64_t sliders = pieces[BISHOP] | pieces[ROOK] | pieces[QUEEN]; sliders != 0; sliders &= sliders - 1) {
+        const int s = std::countr_zero(sliders);
+        const int dr = s / 8 - row, dc = s % 8 - column;
+        const bool diagonal = dr == dc || dr == -dc, straight = dr == 0 || dc == 0;
+        const int piece = board_piece[s];
+        if (s == square || !((diagonal && piece != ROOK) || (straight && piece != BISHOP))) continue;
+        const int d = 10 * ((dr > 0) - (dr < 0)) + ((dc > 0) - (dc < 0));  // one step in the frame
+        int f = frame + d;
+        while (frame_to_square[f] != s && board_color[frame_to_square[f]] == EMPTY) f += d;
+        if (frame_to_square[f] == s) return 1;
     }
     return 0;
 }
