@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer: each libFuzzer target runs its
 # seed corpus (every input that ever failed is kept there) and then a fixed number of new inputs.
+# The capacity tests and a short soak run under the same sanitizers first: they fill the move
+# stack, the per-ply tables and the game history, where an overrun would show.
 # A crash, a sanitizer report, a leak or a slow input fails the step; the failing input is left in
 # the artifacts directory, to be added to tests/fuzz/corpus/<target>/ once the fault is fixed.
 set -euo pipefail
@@ -11,18 +13,21 @@ artifacts="${FUZZ_ARTIFACTS:-$build/fuzz-artifacts}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_SANITIZE=ON -DPOCKETKNIGHT_FUZZ=ON
-targets=(conversation book move_text)
-if grep -q 'pocketknight_pgn' "$root/tools/book/CMakeLists.txt" 2>/dev/null; then targets+=(pgn); fi
-cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+targets=(conversation book move_text pgn)
+cmake --build "$build" --target "${targets[@]/#/fuzz_}" robustness_tests pocketknight_soak
+
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+echo "== robustness tests and a short soak under the sanitizers"
+"$build/tests/robustness/robustness_tests" --gtest_brief=1
+"$build/tests/robustness/pocketknight_soak" --games 2 --depth 2 --ply-cap 120 --seed 3 | grep "^soak:"
 
 # Inputs per target: enough to get past the seeds' neighbourhood within the step's few minutes.
-declare -A runs=([conversation]=25000 [book]=40000 [move_text]=40000 [pgn]=100000)
+declare -A runs=([conversation]=8000 [book]=30000 [move_text]=30000 [pgn]=100000)
 
 mkdir -p "$artifacts"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 status=0
 for target in "${targets[@]}"; do
   seeds="$root/tests/fuzz/corpus/$target"
