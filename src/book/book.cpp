@@ -51,12 +51,11 @@ std::int32_t book_choose_move() {
     // Step 1. The game so far, each move followed by one blank.
     char game_text[BOOK_LINE_CAPACITY];
     int game_length = 0;
-    game_text[0] = '\0';
-    for (int i = 0; i < game_ply; ++i) {
-        int n = std::snprintf(game_text + game_length, sizeof game_text - static_cast<std::size_t>(game_length), "%s ",
-                              format_move(game_history[i].move));
-        game_length += n;
+    for (int i = 0; i < game_ply; ++i) {  // at most 26 texts of 7 characters: always fits
+        for (const char *c = format_move(game_history[i].move); *c != '\0'; ++c) game_text[game_length++] = *c;
+        game_text[game_length++] = ' ';
     }
+    game_text[game_length] = '\0';
 
     // Step 2. Every line that begins with the game names a candidate; the first 50 distinct ones count.
     Candidate candidates[BOOK_CANDIDATE_CAPACITY];
