@@ -113,6 +113,7 @@ struct DeepSearchProbe {
     }
     static void install(int reads_allowed) {
         max_stack_end = max_ply = reads = 0;
+        for (int p = 1; p < PLY_CAPACITY; ++p) ply_first_move[p] = 0;  // no run end left from before
         reads_before_time_out = reads_allowed;
         platform_set_tick_source(&tick);
     }
