@@ -75,11 +75,36 @@ void BM_MakeUnmake(benchmark::State &state) {
 }
 BENCHMARK(BM_MakeUnmake)->Apply(each_position);
 
+// Evaluates one position again and again: the pawn terms come from evaluate's pawn cache.
 void BM_Evaluate(benchmark::State &state) {
     set_position(state);
     for (auto _ : state) benchmark::DoNotOptimize(evaluate());
 }
 BENCHMARK(BM_Evaluate)->Apply(each_position);
+
+// Plays a pawn move, evaluates, takes it back and evaluates again, so that each call sees other
+// pawns than the call before; subtract BM_MakeUnmake's cost of one move to get two full evaluations.
+void BM_EvaluatePawnsMoved(benchmark::State &state) {
+    set_position(state);
+    generate_moves();
+    Move pawn_move = 0;
+    for (int i = 0; i < ply_first_move[1] && pawn_move == 0; ++i)
+        if ((move_flags(move_stack[i].move) & MOVE_PAWN) && make_move(move_stack[i].move)) {
+            unmake_move();
+            pawn_move = move_stack[i].move;
+        }
+    if (pawn_move == 0) {
+        state.SkipWithError("no legal pawn move");
+        return;
+    }
+    for (auto _ : state) {
+        make_move(pawn_move);
+        benchmark::DoNotOptimize(evaluate());
+        unmake_move();
+        benchmark::DoNotOptimize(evaluate());
+    }
+}
+BENCHMARK(BM_EvaluatePawnsMoved)->Apply(each_position);
 
 // Asks whether each of the 64 squares is attacked by each colour.
 void BM_SquareAttacked(benchmark::State &state) {
