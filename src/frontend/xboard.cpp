@@ -95,9 +95,11 @@ std::int32_t xboard_loop() {
         } else if (std::strcmp(word, "go") == 0) {
             engine_side = side_to_move;
         } else if (std::strcmp(word, "hint") == 0) {
-            find_best_move(OUTPUT_SILENT);
-            if (pv_table[0][0] != 0) engine_print("Hint: %s\n", format_move(pv_table[0][0]));
-            refresh_root_moves();  // the search sorted the root list; move text needs it in generation order
+            if (!game_is_full()) {  // a full game has no move to hint, and its search would find none
+                find_best_move(OUTPUT_SILENT);
+                if (pv_table[0][0] != 0) engine_print("Hint: %s\n", format_move(pv_table[0][0]));
+                refresh_root_moves();  // the search sorted the root list; move text needs it in generation order
+            }
         } else if (std::strcmp(word, "undo") == 0) {
             if (game_ply != 0) {
                 unmake_move();

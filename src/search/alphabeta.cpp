@@ -27,10 +27,9 @@ constexpr std::int32_t FIFTY_MOVE_LIMIT = 100;
 constexpr std::int32_t HISTORY_MAX = INT_MAX - PV_BONUS;
 
 // Counts the node and, every 256 nodes, leaves the search through abort_context when time is up.
-// The search is never left before one root move is fully searched, so it always has a move to give.
 inline void poll_time() {
     node_count = static_cast<std::int32_t>(static_cast<std::uint32_t>(node_count) + 1u);  // wraps, never overflows
-    if ((node_count & 255) != 0 || first_root_move_done == 0) return;
+    if ((node_count & 255) != 0) return;
     std::uint32_t now = platform_tick();
     if (static_cast<std::int32_t>(now - static_cast<std::uint32_t>(search_stop_ms)) >= 0) {  // wrap-safe
         search_aborted = 1;

@@ -32,6 +32,17 @@ void print_iteration(std::int32_t output_mode, std::int32_t depth, std::int32_t 
     engine_print("\n");
 }
 
+// Returns the first move of the root list that make_move accepts, or 0.
+Move first_legal_root_move() {
+    for (int i = 0; i < ply_first_move[1]; ++i) {
+        if (make_move(move_stack[i].move)) {
+            unmake_move();
+            return move_stack[i].move;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void find_best_move(std::int32_t output_mode) {
@@ -45,7 +56,10 @@ void find_best_move(std::int32_t output_mode) {
     search_aborted = 0;
     if (setjmp(abort_context) != 0) {
         while (search_ply > 0) unmake_move();
+        // A search stopped before any root move raised alpha still plays a legal move: the first
+        // root move searched to its end, or else the first legal one of the root list.
         if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
+        if (pv_table[0][0] == 0) pv_table[0][0] = first_legal_root_move();
         return;
     }
 

@@ -2,9 +2,9 @@
 // reads it, through the console loop and, after an xboard line, the XBoard loop.
 //
 // Every search ends quickly: the clock advances by more than half the budget at each read, so a
-// search stops at its second clock poll once one root move is searched. A root with no legal move
-// is searched once per depth with nothing to abandon, so the host also holds the depth limit to
-// kMaxDepth before it hands over each line (a search always starts after a line is read).
+// search stops at its second clock poll. A root with no legal move counts one node per depth, so
+// the host also holds the depth limit to kMaxDepth before it hands over each line (a search
+// always starts after a line is read).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

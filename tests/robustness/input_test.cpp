@@ -141,7 +141,7 @@ TEST_F(Input, SearchLimitsFromAnyNumber) {
     }
 }
 
-// A budget of 0 ms still plays a move: the search stops at its first clock poll after one root move.
+// A budget of 0 ms still plays a move: the search stops at its first clock poll and keeps a legal move.
 TEST_F(Input, ANegativeBudgetStillGivesAMove) {
     FakeClockScope clock(1000, 1);
     EXPECT_NE(console("st -5\non\n").find("Computer's move: "), std::string::npos);

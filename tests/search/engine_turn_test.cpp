@@ -116,7 +116,7 @@ TEST_F(EngineTurn, StAndSdSetTheLimits) {
 
 TEST_F(EngineTurn, ANegativeDepthOrNoTimeStillBehaves) {
     EXPECT_EQ(console("sd -3\non\n"), std::string(kHeader) + "(no legal moves)\n");
-    // With no time the engine still moves: the first root move is always searched to its end.
+    // With no time the engine still moves: a search stopped at once plays the first legal root move.
     FakeClockScope clock(1000, 0);
     std::string out = console("st 0\non\n");
     EXPECT_NE(out.find("Computer's move: "), std::string::npos) << out;

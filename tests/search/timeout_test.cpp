@@ -16,9 +16,9 @@ const std::int32_t kBenchIterationNodes[] = {130, 3441, 8911, 141367, 550778};
 
 class TimeOut : public SearchTest {
 protected:
-    // Searches with a clock that advances 1 ms per read: read 1 starts the search, and once a root
-    // move is done the poll reads it at every multiple of 256 nodes, so the stop tick start +
-    // budget is reached by the poll at node 256 * budget (or the first poll after that).
+    // Searches with a clock that advances 1 ms per read: read 1 starts the search and the poll
+    // reads it at every multiple of 256 nodes, so the stop tick start + budget is reached by the
+    // poll at node 256 * budget.
     std::string think_with_budget(std::int32_t budget_ms, std::int32_t depth) {
         FakeClockScope clock(1000, 1);
         time_limit_ms = budget_ms;
@@ -77,14 +77,14 @@ TEST_F(TimeOut, EveryPollUpToTheStopTickLetsTheSearchGoOn) {
 }
 
 TEST_F(TimeOut, ATinyBudgetStillYieldsALegalMove) {
-    // With no time at all the first root move of iteration 1 is still searched to its end;
-    // in this position that takes more than 256 nodes.
+    // With no time at all the search stops at its first poll, node 256, before the first root
+    // move of iteration 1 (more than 256 nodes here) is done: the first legal root move is played.
     set_fen(kKiwipete);
     std::string out = think_with_budget(0, 10);
     EXPECT_EQ(out, "ply      nodes  score  pv\n");
     EXPECT_EQ(search_aborted, 1);
-    EXPECT_EQ(node_count % 256, 0);
-    EXPECT_GT(node_count, 256);
+    EXPECT_EQ(node_count, 256);
+    EXPECT_EQ(first_root_move_done, 0u);
     Move m = pv_table[0][0];
     ASSERT_NE(m, 0u);
     ASSERT_NE(root_move(format_move(m)), 0u);
@@ -96,6 +96,20 @@ TEST_F(TimeOut, ATinyBudgetStillYieldsALegalMove) {
     set_fen(kKiwipete);
     think_with_budget(-5, 10);
     EXPECT_EQ(pv_table[0][0], m);
+}
+
+TEST_F(TimeOut, AnExplodingFirstRootMoveStillStopsOnTime) {
+    // Sixteen queens: the quiescence search below the first root move runs to well over a hundred
+    // million nodes, so the budget must stop it there and a legal move must still come out.
+    set_fen("k7/pp6/8/QqQqQqQq/qQqQqQqQ/8/6PP/7K w - - 0 1");
+    think_with_budget(10, 10);
+    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(node_count, 2560);
+    Move m = pv_table[0][0];
+    ASSERT_NE(m, 0u);
+    EXPECT_EQ(make_move(m), 1);
+    unmake_move();
+    expect_back_at_the_root();
 }
 
 TEST_F(TimeOut, TickComparisonsSurviveTheWrap) {
