@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -25,7 +26,9 @@ std::string slurp(const std::string &path) {
 
 // Runs pocketknight-perft with the given shell-quoted arguments.
 ToolRun run_tool(const std::string &arguments) {
-    const std::string out = testing::TempDir() + "perft_tool_out.txt", err = testing::TempDir() + "perft_tool_err.txt";
+    // CTest runs tests in parallel processes: each one writes files of its own.
+    const std::string stem = testing::TempDir() + "perft_tool_" + std::to_string(getpid());
+    const std::string out = stem + "_out.txt", err = stem + "_err.txt";
     const std::string command =
         std::string("'") + POCKETKNIGHT_BINARY_DIR + "/pocketknight-perft' " + arguments + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
