@@ -1,7 +1,7 @@
 # A thin layer over CMake for the usual tasks; CMake and CTest do the work.
 #   make play      build (Release) and start the console engine
-#   make test      build and run the default test suite
-#   make test-slow run the tests labelled slow as well
+#   make test      build and run every test but the long soak (label long, run on demand)
+#   make test-long run the long soak as well
 #   make sanitize  build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
 #   make clang     build and test with clang, warnings as errors (build-clang)
 # With CI set in the environment, warnings are errors in the plain build too (clang: always).
@@ -14,7 +14,7 @@ CONFIGURE := cmake -S . -G Ninja
 export ASAN_OPTIONS ?= abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build play test test-slow sanitize clang clean
+.PHONY: all build play test test-long sanitize clang clean
 
 all: build
 
@@ -26,9 +26,9 @@ play: build
 	./build/pocketknight
 
 test: build
-	ctest --test-dir build --output-on-failure -j $(JOBS) -LE slow
+	ctest --test-dir build --output-on-failure -j $(JOBS) -LE long
 
-test-slow: build
+test-long: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 # Warnings stay warnings here: the instrumentation makes g++ report false maybe-uninitialized

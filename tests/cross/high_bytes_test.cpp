@@ -17,7 +17,9 @@ const std::string kFarewell = "Share and enjoy!\n";
 class HighBytes : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory_ = std::filesystem::path(POCKETKNIGHT_BINARY_DIR) / "high-bytes-book";
+        // A directory of each test's own: CTest may run the tests at the same time.
+        directory_ = std::filesystem::path(POCKETKNIGHT_BINARY_DIR) /
+                     (std::string("high-bytes-book-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(directory_);
         std::filesystem::remove(directory_ / "book.txt");
         directory_text_ = directory_.string();  // the engine keeps the pointer
