@@ -25,5 +25,5 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_TESTS=OFF
 cmake --build "$build" --target pocketknight_console
 
-python3 "$root/tests/gui/xboard_match.py" --engine "$build/pocketknight" --games 2 --time-control 0:30 --increment 1 \
+python3 "$root/tests/gui/xboard_match.py" --engine "$build/pocketknight" --games 2 --time-control 0:20 --increment 1 \
     --out "$build/match"

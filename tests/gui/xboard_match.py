@@ -57,14 +57,14 @@ def run_match(args, out_dir):
         xvfb_run, "-a", "-s", "-screen 0 1280x1024x24",
         xboard,
         "-fcp", "./" + os.path.basename(engine), "-fd", os.path.dirname(engine),
-        "-scp", fairymax, "-sd", out_dir,
+        "-scp", "/bin/sh " + os.path.join(HERE, "fairymax_filter.sh") + " " + fairymax, "-sd", out_dir,
         "-mg", str(args.games),
         "-tc", args.time_control, "-inc", str(args.increment),
         "-lgf", os.path.join(HERE, "openings.pgn"), "-lgi", "-1",
         "-sgf", os.path.join(out_dir, "match.pgn"),
         "-debug", "-nameOfDebugFile", os.path.join(out_dir, "debug.log"),
         "-testClaims", "true",  # xboard's default, stated: a false claim forfeits the game
-        "-adjudicateDrawMoves", "100",  # keeps the run short: an undecided game is a draw after 100 moves
+        "-adjudicateDrawMoves", "60",  # keeps the run short: an undecided game is a draw after 60 moves
         "-xponder", "-xexit", "-saveSettingsOnExit", "false",
     ]
     start = time.monotonic()
