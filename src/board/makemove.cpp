@@ -62,7 +62,7 @@ inline void put_piece(int square, int color, int piece) {
 int find_king(int color) {
     int kept = king_square[color];
     if (kept != NO_SQUARE && board_piece[kept] == KING && board_color[kept] == color) return kept;
-    // The board was written directly without sync_position_state: look for the king.
+    // The board was written directly and compute_position_key not called since: look for the king.
     for (int s = 0; s < 64; ++s)
         if (board_piece[s] == KING && board_color[s] == color) return s;
     return -1;
