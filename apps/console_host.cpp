@@ -15,12 +15,8 @@ int32_t read_line(void *, char *buffer, int32_t capacity) {
     return std::fgets(buffer, capacity, stdin) != nullptr ? 1 : 0;
 }
 
-// Writes formatted output to standard output, flushing at every line end.
-int32_t print_formatted(void *, const char *format, va_list args) {
-    int n = std::vfprintf(stdout, format, args);
-    if (std::strchr(format, '\n') != nullptr) std::fflush(stdout);
-    return n;
-}
+// Writes formatted output to standard output (line-buffered: every line end reaches the pipe at once).
+int32_t print_formatted(void *, const char *format, va_list args) { return std::vfprintf(stdout, format, args); }
 
 void print_usage() {
     std::printf(
@@ -44,6 +40,9 @@ int main(int argc, char **argv) {
     }
     // XBoard-style interfaces interrupt engines of protocol version 1 with SIGINT.
     if (!isatty(STDIN_FILENO)) std::signal(SIGINT, SIG_IGN);
+    // A GUI on the other end of a pipe waits for each reply: flush at every line end, whatever
+    // piece of output it arrives in.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     EngineHost host{};
     host.read_line = read_line;
     host.print_formatted = print_formatted;
