@@ -1,18 +1,5 @@
 # Cross-compiles for 64-bit Windows with mingw-w64 (Debian: mingw-w64).
 # Programs built with it run on Linux under Wine (Debian: wine64).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(POCKETKNIGHT_CROSS_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${POCKETKNIGHT_CROSS_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${POCKETKNIGHT_CROSS_TRIPLE}-g++)
-set(CMAKE_RC_COMPILER ${POCKETKNIGHT_CROSS_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${POCKETKNIGHT_CROSS_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Windows programs built here are run by Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

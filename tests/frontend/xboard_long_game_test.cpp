@@ -12,26 +12,17 @@
 #include "frontend/game_moves.h"
 #include "platform/platform.h"
 #include "script_host.h"
+#include "xboard_session.h"
 
 namespace {
 
-class XboardLongGame : public ::testing::Test {
+class XboardLongGame : public XboardSessionBase {
 protected:
-    void SetUp() override {
-        no_book_dir_ = std::string(POCKETKNIGHT_BINARY_DIR) + "/tests/frontend/xboard-no-book";
-        std::filesystem::create_directories(no_book_dir_);
-        std::filesystem::remove(no_book_dir_ + "/book.txt");
-        platform_set_executable_directory(no_book_dir_.c_str());
-    }
-    void TearDown() override { platform_set_executable_directory(nullptr); }
-
     // Runs "xboard" and then lines; returns what the loop printed after its opening blank line.
     static std::string session(const std::string &lines) {
         std::string rest = after_startup(run_conversation("xboard\n" + lines));
         return rest.substr(rest.empty() ? 0 : 1);
     }
-
-    std::string no_book_dir_;
 };
 
 // Returns the interface's knight moves back and forth for plies half-moves (a multiple of 4).

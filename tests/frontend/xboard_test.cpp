@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "script_host.h"
 #include "search/driver.h"
+#include "xboard_session.h"
 
 namespace {
 
@@ -31,17 +32,8 @@ std::string xboard_replies(const std::string &output) {
     return rest.substr(1);
 }
 
-// Every session runs without an opening book, so that the engine's moves come from its search.
-class XboardSession : public ::testing::Test {
+class XboardSession : public XboardSessionBase {
 protected:
-    void SetUp() override {
-        no_book_dir_ = std::string(POCKETKNIGHT_BINARY_DIR) + "/tests/frontend/xboard-no-book";
-        std::filesystem::create_directories(no_book_dir_);
-        std::filesystem::remove(no_book_dir_ + "/book.txt");
-        platform_set_executable_directory(no_book_dir_.c_str());
-    }
-    void TearDown() override { platform_set_executable_directory(nullptr); }
-
     // Runs "xboard" and then lines; returns the loop's replies.
     static std::string session(const std::string &lines) { return xboard_replies(run_conversation("xboard\n" + lines)); }
 
@@ -54,8 +46,6 @@ protected:
             if (line.rfind("move ", 0) == 0) moves.push_back(line.substr(5));
         return moves;
     }
-
-    std::string no_book_dir_;
 };
 
 const std::regex kMoveLine("move [a-h][1-8][a-h][1-8](=[nbrq])?\n");

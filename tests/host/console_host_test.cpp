@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "console_texts.h"
+
 namespace {
 
 const char *const kProgram = POCKETKNIGHT_CONSOLE_PATH;
@@ -29,19 +31,6 @@ const std::string kBanner =
     "\n"
     "\"help\" displays a list of commands.\n"
     "\n";
-
-const std::string kHelp =
-    "on - computer plays for the side to move\n"
-    "off - computer stops playing\n"
-    "st n - search for n seconds per move\n"
-    "sd n - search n ply per move\n"
-    "undo - takes back a move\n"
-    "new - starts a new game\n"
-    "d - display the board\n"
-    "bench - run the built-in benchmark\n"
-    "bye - exit the program\n"
-    "xboard - switch to XBoard mode\n"
-    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
 
 // How long a read may wait before the test gives up; a guard against a hang, not a measurement.
 constexpr int kPatienceMs = 30000;
@@ -183,7 +172,7 @@ TEST(ConsoleHost, HelpAndByeGiveTheWholeTranscriptAndExitZero) {
     process.write("help\nbye\n");
     process.close_input();
     EXPECT_TRUE(exited_with(process.finish(), 0));
-    EXPECT_EQ(process.output, kBanner + kHelp + "Share and enjoy!\n");
+    EXPECT_EQ(process.output, kBanner + kHelp + kFarewell);
 }
 
 TEST(ConsoleHost, InputEndingWithoutByeExitsZeroSilently) {
@@ -225,7 +214,7 @@ TEST(ConsoleHost, InterruptIsIgnoredOnlyWhenInputIsNotATerminal) {
         process.close_input();
         int status = process.finish();
         EXPECT_TRUE(exited_with(status, 0)) << status;
-        EXPECT_EQ(process.output, kBanner + kHelp + "Share and enjoy!\n");
+        EXPECT_EQ(process.output, kBanner + kHelp + kFarewell);
     }
     {
         ConsoleProcess process({}, true);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console_texts.h"
 #include "platform/platform.h"
 #include "script_host.h"
 
@@ -26,21 +27,6 @@ const char *const kBanner =
     "\n";
 
 const char *const kBookMissing = "Opening book missing.\n";
-
-const char *const kHelp =
-    "on - computer plays for the side to move\n"
-    "off - computer stops playing\n"
-    "st n - search for n seconds per move\n"
-    "sd n - search n ply per move\n"
-    "undo - takes back a move\n"
-    "new - starts a new game\n"
-    "d - display the board\n"
-    "bench - run the built-in benchmark\n"
-    "bye - exit the program\n"
-    "xboard - switch to XBoard mode\n"
-    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
-
-const char *const kFarewell = "Share and enjoy!\n";
 
 const char *const kBoardAfterE2E4 =
     "\n"
@@ -84,7 +70,7 @@ TEST_F(Conversation, EveryStartUpAndHelpLineIsOnePiece) {
     ScriptHost host("help\nbye\n");
     host.run();
     std::vector<std::string> expected;
-    for (const char *block : {kBanner, kBookMissing, kHelp, kFarewell}) {
+    for (const char *block : {kBanner, kBookMissing, kHelp.c_str(), kFarewell.c_str()}) {
         for (const char *p = block; *p != '\0';) {
             const char *end = std::strchr(p, '\n') + 1;
             expected.emplace_back(p, end);
