@@ -122,6 +122,7 @@ make_dir_of_windows_length() {
     while [ "$have" -lt "$want" ]; do
         local room=$((want - have - 1))  # one character for the separator
         [ "$room" -gt 200 ] && room=200
+        [ $((want - have - 1 - room)) -eq 1 ] && room=$((room - 1))  # a gap of one could not be filled
         [ "$room" -lt 1 ] && { echo "cannot reach length $want" >&2; return 1; }
         dir="$dir/$(printf '%*s' "$room" '' | tr ' ' d)"
         have=$((${#dir} + 3))
