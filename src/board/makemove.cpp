@@ -139,6 +139,7 @@ int make_move(Move move) {
     // Step 2. Record what the move changes.
     UndoRecord &record = game_history[game_ply];
     record.move = move;
+    record.mover = side;
     record.captured_piece = board_piece[to];
     record.castle_rights = castle_rights;
     record.ep_square = ep_square;
@@ -185,12 +186,13 @@ int make_move(Move move) {
 }
 
 void unmake_move() {
-    side_to_move ^= 1;
-    opponent_side ^= 1;
-    int mover = side_to_move;
     --search_ply;
     --game_ply;
     const UndoRecord &record = game_history[game_ply];
+    // The recorded mover, not the side now to move: white/black may have changed the turn since.
+    int mover = record.mover;
+    side_to_move = mover;
+    opponent_side = mover ^ 1;
     castle_rights = record.castle_rights;
     ep_square = record.ep_square;
     halfmove_clock = record.halfmove_clock;

@@ -9,6 +9,7 @@ constexpr int GAME_HISTORY_CAPACITY = 1024;
 
 struct UndoRecord {
     Move move;
+    int mover;  // the side that made the move: an interface may hand the turn over between moves
     int captured_piece;
     int castle_rights;
     int ep_square;
@@ -30,5 +31,5 @@ int in_check(int color);
 // Plays move; returns 1, or 0 with everything unchanged when it is illegal or the history is full.
 int make_move(Move move);
 
-// Takes back the move of the last history record.
+// Takes back the move of the last history record, giving the turn back to the side that made it.
 void unmake_move();
