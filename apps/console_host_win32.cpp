@@ -10,8 +10,9 @@
 #include "pocketknight/engine_host.h"
 
 // The handheld's host lays the record out in 32-bit words; a 32-bit build checks it here.
-static_assert(sizeof(void *) != 4 || (offsetof(EngineHost, host_context) == 4 && offsetof(EngineHost, read_line) == 12 &&
-                                      offsetof(EngineHost, print_formatted) == 24),
+static_assert(sizeof(void *) != 4 ||
+                  (offsetof(EngineHost, host_context) == 4 && offsetof(EngineHost, read_line) == 12 &&
+                   offsetof(EngineHost, print_formatted) == 24),
               "EngineHost must keep its 32-bit layout");
 
 namespace {

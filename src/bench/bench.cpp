@@ -12,6 +12,7 @@
 
 namespace {
 
+// clang-format off
 const int bench_colors[64] = {
     6, 1, 1, 6, 6, 1, 1, 6,
     1, 6, 6, 6, 6, 1, 1, 1,
@@ -22,7 +23,9 @@ const int bench_colors[64] = {
     0, 0, 0, 6, 6, 0, 0, 0,
     0, 6, 0, 6, 0, 6, 0, 6,
 };
+// clang-format on
 
+// clang-format off
 const int bench_pieces[64] = {
     6, 3, 2, 6, 6, 3, 5, 6,
     0, 6, 6, 6, 6, 0, 0, 0,
@@ -33,6 +36,7 @@ const int bench_pieces[64] = {
     0, 0, 4, 6, 6, 0, 2, 0,
     3, 6, 2, 6, 3, 6, 5, 6,
 };
+// clang-format on
 
 constexpr int BENCH_DEPTH = 5;
 constexpr double SCORE_PER_NPS = 4.112366296690779e-06;  // 1.000 stands for 243169 nodes per second

@@ -19,12 +19,14 @@ struct CastleRow {
     int rook_to;
 };
 
+// clang-format off
 const CastleRow castle_rows[4] = {
     {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
     {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
     {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
     {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
 };
+// clang-format on
 
 // Returns the castling row for the king's destination square.
 const CastleRow &castle_row(int king_to) {

@@ -28,9 +28,7 @@ inline std::int32_t order_score(int from, int to) {
 }
 
 // Returns 1 when square holds a pawn of color.
-inline int holds_pawn(int square, int color) {
-    return board_color[square] == color && board_piece[square] == PAWN;
-}
+inline int holds_pawn(int square, int color) { return board_color[square] == color && board_piece[square] == PAWN; }
 
 // Appends the moves of the non-pawn piece on square i; captures_only skips quiet moves.
 void piece_moves(int i, bool captures_only) {

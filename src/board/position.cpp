@@ -25,6 +25,7 @@ std::uint32_t piece_keys[2][6][64];
 std::uint32_t side_key;
 std::uint32_t ep_keys[64];
 
+// clang-format off
 const int start_colors[64] = {
     1, 1, 1, 1, 1, 1, 1, 1,
     1, 1, 1, 1, 1, 1, 1, 1,
@@ -35,7 +36,9 @@ const int start_colors[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
+// clang-format off
 const int start_pieces[64] = {
     3, 1, 2, 4, 5, 2, 1, 3,
     0, 0, 0, 0, 0, 0, 0, 0,
@@ -46,7 +49,9 @@ const int start_pieces[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,
     3, 1, 2, 4, 5, 2, 1, 3,
 };
+// clang-format on
 
+// clang-format off
 const int square_to_frame[64] = {
     21, 22, 23, 24, 25, 26, 27, 28,
     31, 32, 33, 34, 35, 36, 37, 38,
@@ -57,7 +62,9 @@ const int square_to_frame[64] = {
     81, 82, 83, 84, 85, 86, 87, 88,
     91, 92, 93, 94, 95, 96, 97, 98,
 };
+// clang-format on
 
+// clang-format off
 const int frame_to_square[120] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -72,11 +79,13 @@ const int frame_to_square[120] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 };
+// clang-format on
 
 const int piece_slides[6] = {0, 0, 1, 1, 1, 0};
 
 const int piece_direction_count[6] = {0, 8, 4, 4, 8, 8};
 
+// clang-format off
 const int piece_directions[6][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
     {-21, -19, -12, -8, 8, 12, 19, 21},
@@ -85,7 +94,9 @@ const int piece_directions[6][8] = {
     {-11, -10, -9, -1, 1, 9, 10, 11},
     {-11, -10, -9, -1, 1, 9, 10, 11},
 };
+// clang-format on
 
+// clang-format off
 const int castle_keep_mask[64] = {
      7, 15, 15, 15,  3, 15, 15, 11,
     15, 15, 15, 15, 15, 15, 15, 15,
@@ -96,6 +107,7 @@ const int castle_keep_mask[64] = {
     15, 15, 15, 15, 15, 15, 15, 15,
     13, 15, 15, 15, 12, 15, 15, 14,
 };
+// clang-format on
 
 const char piece_letters[7] = "PNBRQK";
 

@@ -9,6 +9,7 @@
 
 const int piece_values[6] = {100, 300, 300, 500, 900, 0};
 
+// clang-format off
 const int mirror_square[64] = {
     56, 57, 58, 59, 60, 61, 62, 63,
     48, 49, 50, 51, 52, 53, 54, 55,
@@ -19,7 +20,9 @@ const int mirror_square[64] = {
      8,  9, 10, 11, 12, 13, 14, 15,
      0,  1,  2,  3,  4,  5,  6,  7,
 };
+// clang-format on
 
+// clang-format off
 const int king_middlegame_bonus[64] = {
     -40, -40, -40, -40, -40, -40, -40, -40,
     -40, -40, -40, -40, -40, -40, -40, -40,
@@ -30,6 +33,7 @@ const int king_middlegame_bonus[64] = {
     -20, -20, -20, -20, -20, -20, -20, -20,
       0,  20,  40, -20,   0, -20,  40,  20,
 };
+// clang-format on
 
 int file_pawn_rank[2][10];
 int piece_material[2];
@@ -37,6 +41,7 @@ int pawn_material[2];
 
 namespace {
 
+// clang-format off
 const int pawn_square_bonus[64] = {
       0,   0,   0,   0,   0,   0,   0,   0,
       5,  10,  15,  20,  20,  15,  10,   5,
@@ -47,7 +52,9 @@ const int pawn_square_bonus[64] = {
       0,   0,   0, -40, -40,   0,   0,   0,
       0,   0,   0,   0,   0,   0,   0,   0,
 };
+// clang-format on
 
+// clang-format off
 const int knight_square_bonus[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
@@ -58,7 +65,9 @@ const int knight_square_bonus[64] = {
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10, -30, -10, -10, -10, -10, -30, -10,
 };
+// clang-format on
 
+// clang-format off
 const int bishop_square_bonus[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
@@ -69,7 +78,9 @@ const int bishop_square_bonus[64] = {
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10, -10, -20, -10, -10, -20, -10, -10,
 };
+// clang-format on
 
+// clang-format off
 const int king_endgame_bonus[64] = {
       0,  10,  20,  30,  30,  20,  10,   0,
      10,  20,  30,  40,  40,  30,  20,  10,
@@ -80,6 +91,7 @@ const int king_endgame_bonus[64] = {
      10,  20,  30,  40,  40,  30,  20,  10,
       0,  10,  20,  30,  30,  20,  10,   0,
 };
+// clang-format on
 
 constexpr int KING_SAFETY_THRESHOLD = 1200;
 

@@ -13,12 +13,12 @@ constexpr int FULL_SET_MATERIAL = 3100;
 // on the king's third rank -10, on its fourth -5). A file without a white pawn reads row 0, a file
 // without a black pawn row 7.
 const int own_shelter_penalty[2][8] = {
-    {-25, -20, -20, -20, -20, -10,   0, -20},
-    {-20,   0, -10, -20, -20, -20, -20, -25},
+    {-25, -20, -20, -20, -20, -10, 0, -20},
+    {-20, 0, -10, -20, -20, -20, -20, -25},
 };
 const int enemy_shelter_penalty[2][8] = {
-    {  0,   0,   0,   0,  -5, -10,   0, -15},
-    {-15,   0, -10,  -5,   0,   0,   0,   0},
+    {0, 0, 0, 0, -5, -10, 0, -15},
+    {-15, 0, -10, -5, 0, 0, 0, 0},
 };
 
 // Returns the shelter penalty of one file slot for a king of color.

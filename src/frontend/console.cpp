@@ -33,7 +33,9 @@ const char *const help_lines[] = {
 };
 
 // Prints why no further move can be played in this game.
-void print_game_full() { engine_print("Game too long: no more moves can be recorded (limit %d half-moves).\n", GAME_PLY_LIMIT); }
+void print_game_full() {
+    engine_print("Game too long: no more moves can be recorded (limit %d half-moves).\n", GAME_PLY_LIMIT);
+}
 
 }  // namespace
 

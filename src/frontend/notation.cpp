@@ -49,9 +49,12 @@ std::int32_t parse_move_text(const char *text) {
         char c = text[4];
         if (c == '=') c = text[5];
         switch (c) {
-        case 'N': case 'n': return i;
-        case 'B': case 'b': return i + 1;
-        case 'R': case 'r': return i + 2;
+        case 'N':
+        case 'n': return i;
+        case 'B':
+        case 'b': return i + 1;
+        case 'R':
+        case 'r': return i + 2;
         default: return i + 3;
         }
     }

@@ -3,8 +3,8 @@
 
 #include <cstdarg>
 
-#include "frontend/console.h"
 #include "frontend/command_line.h"
+#include "frontend/console.h"
 
 EngineHost *active_host = nullptr;
 

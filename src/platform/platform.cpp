@@ -14,7 +14,8 @@ const char *directory_override = nullptr;
 int executable_directory(char *out, int capacity) {
     if (directory_override == nullptr) return system_executable_directory(out, capacity);
     std::size_t n = std::strlen(directory_override);
-    bool add_separator = n > 0 && !is_path_separator(directory_override[n - 1]);  // "dir" and "dir/" name the same place
+    bool add_separator =
+        n > 0 && !is_path_separator(directory_override[n - 1]);  // "dir" and "dir/" name the same place
     if (n + (add_separator ? 2 : 1) > static_cast<std::size_t>(capacity)) return -1;
     std::memcpy(out, directory_override, n);
     if (add_separator) out[n++] = PATH_SEPARATOR;

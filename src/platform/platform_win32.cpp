@@ -26,7 +26,8 @@ int system_executable_directory(char *out, int capacity) {
     if (backslash == nullptr) return -1;
     backslash[1] = L'\0';
     std::size_t len = std::wcstombs(out, exe, static_cast<std::size_t>(capacity));
-    if (len == static_cast<std::size_t>(-1) || len >= static_cast<std::size_t>(capacity)) return -1;  // not convertible or no room for the NUL
+    if (len == static_cast<std::size_t>(-1) || len >= static_cast<std::size_t>(capacity))
+        return -1;  // not convertible or no room for the NUL
     return static_cast<int>(len);
 }
 

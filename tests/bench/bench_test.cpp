@@ -151,8 +151,8 @@ TEST(BenchmarkReport, NodesPerSecondAreTruncatedAndTheScoreIsScaledTo243169) {
         int valid = print_benchmark_report(c.nodes, c.best_ms);
         active_host = nullptr;
         EXPECT_EQ(valid, c.best_ms != 0);
-        EXPECT_EQ(capture.output(), "\nNodes: " + std::to_string(c.nodes) + "\nBest time: " +
-                                        std::to_string(c.best_ms) + " ms\n" + c.speed);
+        EXPECT_EQ(capture.output(), "\nNodes: " + std::to_string(c.nodes) +
+                                        "\nBest time: " + std::to_string(c.best_ms) + " ms\n" + c.speed);
     }
 }
 

@@ -93,8 +93,12 @@ TEST_F(FenReader, SurvivesMangledText) {
             const std::size_t at = random() % (fen.size() + 1);
             switch (random() % 3) {
             case 0: fen.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-            case 1: if (at < fen.size()) fen.erase(at, 1); break;
-            default: if (at < fen.size()) fen[at] = alphabet[random() % alphabet.size()]; break;
+            case 1:
+                if (at < fen.size()) fen.erase(at, 1);
+                break;
+            default:
+                if (at < fen.size()) fen[at] = alphabet[random() % alphabet.size()];
+                break;
             }
         }
         if (set_position_from_fen(fen).empty()) {

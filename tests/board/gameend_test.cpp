@@ -91,10 +91,11 @@ TEST_F(GameEnd, TheThirdOccurrenceIsReportedAndTheFourthIsNot) {
 
 TEST_F(GameEnd, RepetitionGoesBeforeTheFiftyMoveLineAndAFourthOccurrenceLeavesItToTheClock) {
     set_fen("6n1/4k3/8/8/8/8/4K3/6N1 w - - 90 60");
-    const std::vector<std::string> lines = reports_while_playing("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8");
+    const std::vector<std::string> lines =
+        reports_while_playing("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8");
     std::vector<std::string> expected(12, "");
     for (int ply = 8; ply <= 11; ++ply) expected[ply - 1] = repetition_line;  // clock 98 to 101
-    expected[11] = fifty_move_line;                                         // fourth occurrence, clock 102
+    expected[11] = fifty_move_line;                                           // fourth occurrence, clock 102
     EXPECT_EQ(lines, expected);
 }
 

@@ -83,17 +83,14 @@ TEST_F(MakeMove, StateWordsAfterEachKindOfMoveAndUnmakeRestoresThem) {
         int rights, ep, clock;
     } cases[] = {
         {nullptr, "e2e4", 15, 44, 0},  // a double step sets the square even with no pawn to take
-        {nullptr, "g1f3", 15, NO_SQUARE, 1},
-        {"4k3/3p4/8/8/8/8/8/4K3 b - - 3 9", "d7d5", 0, 19, 0},
+        {nullptr, "g1f3", 15, NO_SQUARE, 1}, {"4k3/3p4/8/8/8/8/8/4K3 b - - 3 9", "d7d5", 0, 19, 0},
         {rich, "e1g1", 12, NO_SQUARE, 8},  // castling is a reversible move
-        {rich, "e1f1", 12, NO_SQUARE, 8},
-        {rich, "a1b1", 13, NO_SQUARE, 8},
-        {rich, "a1a4", 13, NO_SQUARE, 0},           // a capture
-        {rich, "h1h8", 10, NO_SQUARE, 0},           // takes the rook in its corner: black's king side goes too
-        {rich, "b7a8=n", 7, NO_SQUARE, 0},          // promotes by taking the a8 rook
-        {rich, "b7b8=q", 15, NO_SQUARE, 0},
-        {rich, "e5e6", 15, NO_SQUARE, 0},
-        {rich, "e5d6", 15, NO_SQUARE, 0},           // en passant
+        {rich, "e1f1", 12, NO_SQUARE, 8},    {rich, "a1b1", 13, NO_SQUARE, 8},
+        {rich, "a1a4", 13, NO_SQUARE, 0},   // a capture
+        {rich, "h1h8", 10, NO_SQUARE, 0},   // takes the rook in its corner: black's king side goes too
+        {rich, "b7a8=n", 7, NO_SQUARE, 0},  // promotes by taking the a8 rook
+        {rich, "b7b8=q", 15, NO_SQUARE, 0},  {rich, "e5e6", 15, NO_SQUARE, 0},
+        {rich, "e5d6", 15, NO_SQUARE, 0},  // en passant
     };
     for (const auto &c : cases) {
         if (c.fen == nullptr) {
@@ -171,10 +168,10 @@ TEST_F(MakeMove, AMoveThatLeavesTheOwnKingAttackedIsRefusedWithNothingChanged) {
     const struct {
         const char *fen, *move;
     } cases[] = {
-        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3"},     // the knight is pinned
-        {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d1"},       // the king steps into the rook's file
-        {"8/8/8/K2pP2r/8/8/8/7k w - d6 0 1", "e5d6"},      // en passant would open the rank to the rook
-        {"4k3/4r3/8/8/8/8/8/R3K3 w - - 0 1", "a1a2"},      // the king stays in check
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3"},  // the knight is pinned
+        {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d1"},    // the king steps into the rook's file
+        {"8/8/8/K2pP2r/8/8/8/7k w - d6 0 1", "e5d6"},   // en passant would open the rank to the rook
+        {"4k3/4r3/8/8/8/8/8/R3K3 w - - 0 1", "a1a2"},   // the king stays in check
     };
     for (const auto &c : cases) {
         set_fen(c.fen);
@@ -203,12 +200,12 @@ TEST_F(MakeMove, ASideWithoutAKingIsInCheckAndHasNoLegalMove) {
 
 TEST_F(MakeMove, SquareAttackedSeesOccupiedTargetsAndStopsAtBlockers) {
     set_fen("4k3/8/8/3p4/8/1B6/8/R3K3 w - - 0 1");
-    EXPECT_EQ(square_attacked(27, WHITE), 1);   // d5: the bishop reaches the black pawn
-    EXPECT_EQ(square_attacked(20, WHITE), 0);   // e6 lies behind the pawn on the bishop's diagonal
-    EXPECT_EQ(square_attacked(60, WHITE), 1);   // e1: the rook defends its own king's square
-    EXPECT_EQ(square_attacked(34, BLACK), 1);   // c4: the black pawn takes toward c4
-    EXPECT_EQ(square_attacked(36, BLACK), 1);   // e4
-    EXPECT_EQ(square_attacked(35, BLACK), 0);   // d4: a pawn does not attack straight ahead
+    EXPECT_EQ(square_attacked(27, WHITE), 1);  // d5: the bishop reaches the black pawn
+    EXPECT_EQ(square_attacked(20, WHITE), 0);  // e6 lies behind the pawn on the bishop's diagonal
+    EXPECT_EQ(square_attacked(60, WHITE), 1);  // e1: the rook defends its own king's square
+    EXPECT_EQ(square_attacked(34, BLACK), 1);  // c4: the black pawn takes toward c4
+    EXPECT_EQ(square_attacked(36, BLACK), 1);  // e4
+    EXPECT_EQ(square_attacked(35, BLACK), 0);  // d4: a pawn does not attack straight ahead
     EXPECT_EQ(in_check(BLACK), 0);
 }
 

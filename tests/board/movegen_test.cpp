@@ -21,12 +21,14 @@ std::vector<std::string> described(const std::vector<ScoredMove> &list) {
 }
 
 TEST_F(MoveGen, StartPositionListsPawnsByFileThenKnightsByDirectionThenCastlingOnTheRightsAlone) {
+    // clang-format off
     const std::vector<std::string> expected = {
         "a2a3/16/0", "a2a4/24/0", "b2b3/16/0", "b2b4/24/0", "c2c3/16/0", "c2c4/24/0", "d2d3/16/0", "d2d4/24/0",
         "e2e3/16/0", "e2e4/24/0", "f2f3/16/0", "f2f4/24/0", "g2g3/16/0", "g2g4/24/0", "h2h3/16/0", "h2h4/24/0",
         "b1a3/0/0",  "b1c3/0/0",  "g1f3/0/0",  "g1h3/0/0",
         // Listed because the rights are there; the destination holds a piece, so the capture formula scores it.
         "e1g1/2/1000005", "e1c1/2/1000015"};
+    // clang-format on
     EXPECT_EQ(described(run_of_ply(0)), expected);
     int legal = 0;
     for (const ScoredMove &m : run_of_ply(0))
@@ -74,7 +76,7 @@ TEST_F(MoveGen, CapturesScoreTheVictimFirstThenTheCheaperAttacker) {
         {"4k3/8/8/3Q4/4p3/8/8/4K3 w - - 0 1", "d5e4", 999996},   // queen takes pawn
         {"4k3/8/8/8/8/8/4p3/4K3 w - - 0 1", "e1e2", 999995},     // king takes pawn
         {"4k3/8/8/8/8/2r5/8/1N2K3 w - - 0 1", "b1c3", 1000029},  // knight takes rook
-        {"4k3/8/8/8/8/8/8/R3K1r1 w Q - 0 1", "a1d1", 0},          // a quiet rook move: its history counter
+        {"4k3/8/8/8/8/8/8/R3K1r1 w Q - 0 1", "a1d1", 0},         // a quiet rook move: its history counter
     };
     for (const auto &c : cases) {
         set_fen(c.fen);
@@ -102,7 +104,8 @@ TEST_F(MoveGen, QuietMovesCastlingAndEnPassantCarryTheirHistoryCounters) {
     EXPECT_NE(std::find(all.begin(), all.end(), "h1f1/0/44"), all.end());
 
     generate_captures();
-    EXPECT_EQ(described(run_of_ply(0)), (std::vector<std::string>{"a1a8/1/1000027", "h1h8/1/1000027", "c5d6/21/22", "e5d6/21/33"}));
+    EXPECT_EQ(described(run_of_ply(0)),
+              (std::vector<std::string>{"a1a8/1/1000027", "h1h8/1/1000027", "c5d6/21/22", "e5d6/21/33"}));
 
     set_fen("4k3/8/8/8/2pPp3/8/8/4K3 b - d3 0 1");
     const std::vector<std::string> black = texts(run_of_ply(0));

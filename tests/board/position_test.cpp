@@ -29,15 +29,15 @@ TEST(PositionGeometry, CastleKeepMasksRemoveExactlyTheRightsOfTheSquaresTouched)
     const struct {
         int from, to, rights_left;
     } cases[] = {
-        {60, 62, CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN},   // e1g1: both white rights go, black keeps both
-        {60, 58, CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN},   // e1c1
-        {4, 6, CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN},     // e8g8
-        {63, 62, 15 & ~CASTLE_WHITE_KING},                  // the h1 rook moves
-        {56, 57, 15 & ~CASTLE_WHITE_QUEEN},                 // the a1 rook moves
-        {14, 7, 15 & ~CASTLE_BLACK_KING},                   // something captures on h8
-        {49, 0, 15 & ~CASTLE_BLACK_QUEEN},                  // something captures on a8
+        {60, 62, CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN},        // e1g1: both white rights go, black keeps both
+        {60, 58, CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN},        // e1c1
+        {4, 6, CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN},          // e8g8
+        {63, 62, 15 & ~CASTLE_WHITE_KING},                       // the h1 rook moves
+        {56, 57, 15 & ~CASTLE_WHITE_QUEEN},                      // the a1 rook moves
+        {14, 7, 15 & ~CASTLE_BLACK_KING},                        // something captures on h8
+        {49, 0, 15 & ~CASTLE_BLACK_QUEEN},                       // something captures on a8
         {0, 63, 15 & ~CASTLE_BLACK_QUEEN & ~CASTLE_WHITE_KING},  // a8 takes h1
-        {52, 36, 15},                                        // e2e4 touches no right
+        {52, 36, 15},                                            // e2e4 touches no right
     };
     for (const auto &c : cases)
         EXPECT_EQ(15 & castle_keep_mask[c.from] & castle_keep_mask[c.to], c.rights_left) << c.from << "-" << c.to;

@@ -90,24 +90,51 @@ TEST(SanMoves, NameExactlyOneLegalMove) {
     const char *const castles = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
     const char *const promotion = "3r2k1/4P3/8/8/8/8/8/4K3 w - - 0 1";
     const SanCase cases[] = {
-        {start, "e4", "e2e4"}, {start, "Nf3", "g1f3"}, {start, "Nf3+", "g1f3"}, {start, "Nf3!?", "g1f3"},
-        {start, "Ke2", "illegal move"}, {start, "e5", "illegal move"}, {start, "Nf9", "unreadable move"},
-        {start, "Zf3", "unreadable move"}, {start, "", "unreadable move"}, {start, "O-O", "illegal move"},
-        {start, "e2e4", "e2e4"}, {start, "Ng1f3", "g1f3"}, {start, "f3e4", "illegal move"},  // long forms
+        {start, "e4", "e2e4"},
+        {start, "Nf3", "g1f3"},
+        {start, "Nf3+", "g1f3"},
+        {start, "Nf3!?", "g1f3"},
+        {start, "Ke2", "illegal move"},
+        {start, "e5", "illegal move"},
+        {start, "Nf9", "unreadable move"},
+        {start, "Zf3", "unreadable move"},
+        {start, "", "unreadable move"},
+        {start, "O-O", "illegal move"},
+        {start, "e2e4", "e2e4"},
+        {start, "Ng1f3", "g1f3"},
+        {start, "f3e4", "illegal move"},  // long forms
         // Disambiguation by file, by rank and by both.
-        {rooks, "Rd4", "ambiguous move"}, {rooks, "Rad4", "a4d4"}, {rooks, "Rhd4", "h4d4"},
-        {rooks, "Ra2", "ambiguous move"}, {rooks, "R1a2", "a1a2"}, {rooks, "R4a2", "a4a2"},
-        {queens, "Qe1", "ambiguous move"}, {queens, "Qhe1", "ambiguous move"}, {queens, "Q4e1", "ambiguous move"},
-        {queens, "Qh4e1", "h4e1"}, {queens, "Qee1", "e4e1"}, {queens, "Q1e1", "h1e1"}, {queens, "Qh4xe1", "h4e1"},
+        {rooks, "Rd4", "ambiguous move"},
+        {rooks, "Rad4", "a4d4"},
+        {rooks, "Rhd4", "h4d4"},
+        {rooks, "Ra2", "ambiguous move"},
+        {rooks, "R1a2", "a1a2"},
+        {rooks, "R4a2", "a4a2"},
+        {queens, "Qe1", "ambiguous move"},
+        {queens, "Qhe1", "ambiguous move"},
+        {queens, "Q4e1", "ambiguous move"},
+        {queens, "Qh4e1", "h4e1"},
+        {queens, "Qee1", "e4e1"},
+        {queens, "Q1e1", "h1e1"},
+        {queens, "Qh4xe1", "h4e1"},
         // Castling in letters or digits, with a check sign.
-        {castles, "O-O", "e1g1"}, {castles, "0-0", "e1g1"}, {castles, "O-O-O", "e1c1"}, {castles, "0-0-0+", "e1c1"},
+        {castles, "O-O", "e1g1"},
+        {castles, "0-0", "e1g1"},
+        {castles, "O-O-O", "e1c1"},
+        {castles, "0-0-0+", "e1c1"},
         {castles, "Kg1", "illegal move"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O-O", "e8c8"},
         {"r3k2r/8/8/8/8/8/8/R3K1r1 w Qkq - 0 1", "O-O", "illegal move"},
         // Promotions with and without '=', captures, and a promotion left out.
-        {promotion, "e8=Q", "e7e8=q"}, {promotion, "e8Q", "e7e8=q"}, {promotion, "e8=q", "e7e8=q"},
-        {promotion, "e8=N+", "e7e8=n"}, {promotion, "exd8=R", "e7d8=r"}, {promotion, "exd8B", "e7d8=b"},
-        {promotion, "e8", "illegal move"}, {promotion, "e8=K", "unreadable move"}, {promotion, "d8=Q", "illegal move"},
+        {promotion, "e8=Q", "e7e8=q"},
+        {promotion, "e8Q", "e7e8=q"},
+        {promotion, "e8=q", "e7e8=q"},
+        {promotion, "e8=N+", "e7e8=n"},
+        {promotion, "exd8=R", "e7d8=r"},
+        {promotion, "exd8B", "e7d8=b"},
+        {promotion, "e8", "illegal move"},
+        {promotion, "e8=K", "unreadable move"},
+        {promotion, "d8=Q", "illegal move"},
         // En passant, and a pawn capture that must name its file.
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6", "e5d6"},
         {"4k3/8/8/8/8/3p4/4P3/4K3 w - - 0 1", "d3", "illegal move"},
@@ -124,7 +151,8 @@ TEST(SanMoves, NameExactlyOneLegalMove) {
 }
 
 TEST(SanMoves, APinnedPieceNeedsNoDisambiguation) {
-    std::vector<PgnGame> games = read_games("1. e4 e5 2. Nc3 Bb4 3. d3 Nf6 4. Ne2 *\n1. e4 e5 2. Nc3 Bb4 3. d3 Nf6 4. Nce2 *\n");
+    std::vector<PgnGame> games =
+        read_games("1. e4 e5 2. Nc3 Bb4 3. d3 Nf6 4. Ne2 *\n1. e4 e5 2. Nc3 Bb4 3. d3 Nf6 4. Nce2 *\n");
     ASSERT_EQ(games.size(), 2u);
     EXPECT_EQ(games[0].error, "");
     EXPECT_EQ(games[0].moves.back(), "g1e2");
@@ -191,14 +219,25 @@ TEST(PgnReader, GoesOnWithTheNextGameAfterABadOne) {
 
 TEST(PgnReader, NeverFailsOnHostileText) {
     std::vector<std::string> texts = {
-        std::string(100000, '('), std::string(100000, ')'), std::string(100000, '{'), std::string(100000, '['),
-        std::string(100000, '1') + ".", "1." + std::string(100000, '.'), std::string(5000, '1') + "." + "e4",
+        std::string(100000, '('),
+        std::string(100000, ')'),
+        std::string(100000, '{'),
+        std::string(100000, '['),
+        std::string(100000, '1') + ".",
+        "1." + std::string(100000, '.'),
+        std::string(5000, '1') + "." + "e4",
         [] {
             std::string s;
             for (int i = 0; i < 20000; ++i) s += "1. ";
             return s;
         }(),
-        std::string("\0\0\0 1. e4 \0", 12), "\xEF\xBB\xBF" "1. e4 e5 *", "[A \"\\", "[", "$", "1-0 0-1 * 1/2-1/2",
+        std::string("\0\0\0 1. e4 \0", 12),
+        "\xEF\xBB\xBF"
+        "1. e4 e5 *",
+        "[A \"\\",
+        "[",
+        "$",
+        "1-0 0-1 * 1/2-1/2",
     };
     std::mt19937 random(99);
     for (int i = 0; i < 30; ++i) {
@@ -223,7 +262,10 @@ TEST(PgnReader, NeverFailsOnHostileText) {
             }
         }
     }
-    EXPECT_EQ(joined(read_games("\xEF\xBB\xBF" "1. e4 e5 *")[0].moves), "e2e4 e7e5");
+    EXPECT_EQ(joined(read_games("\xEF\xBB\xBF"
+                                "1. e4 e5 *")[0]
+                         .moves),
+              "e2e4 e7e5");
 }
 
 // The pocketknight-book command, run in a temporary directory.

@@ -115,8 +115,8 @@ const MatchCase match_cases[] = {
     {"pinned knight", "e2e4 e7e5 b1c3 f8b4 d2d3 g8f6 c3d5 \n", "e2e4 e7e5 b1c3 f8b4 d2d3 g8f6", "none"},
     {"castling through check", "e2e4 e7e5 g1f3 f8c5 f1c4 g8h6 d2d3 c5f2 e1g1 \n",
      "e2e4 e7e5 g1f3 f8c5 f1c4 g8h6 d2d3 c5f2", "none"},
-    {"illegal line beside a legal one", "e2e4 e7e5 f2f4 d8h4 e1f2 \ne2e4 e7e5 f2f4 d8h4 g2g3 \n",
-     "e2e4 e7e5 f2f4 d8h4", "g2g3"},
+    {"illegal line beside a legal one", "e2e4 e7e5 f2f4 d8h4 e1f2 \ne2e4 e7e5 f2f4 d8h4 g2g3 \n", "e2e4 e7e5 f2f4 d8h4",
+     "g2g3"},
 };
 
 TEST_F(BookProbe, MatchesTheGameTextByteForByte) {
@@ -215,8 +215,8 @@ TEST_F(BookProbe, ReadsPromotionsAsFormatMoveWritesThem) {
     }
 
     const PromotionCase next_move_cases[] = {
-        {"queen with =", "b7a8=q \n", "b7a8=q"}, {"queen without =", "b7a8q \n", "b7a8=q"},
-        {"knight with =", "b7a8=n \n", "b7a8=n"}, {"knight without =", "b7a8n \n", "b7a8=n"},
+        {"queen with =", "b7a8=q \n", "b7a8=q"},     {"queen without =", "b7a8q \n", "b7a8=q"},
+        {"knight with =", "b7a8=n \n", "b7a8=n"},    {"knight without =", "b7a8n \n", "b7a8=n"},
         {"rook, upper case", "b7a8=R \n", "b7a8=r"}, {"bishop, line end", "b7a8b\n", "b7a8=b"},
     };
     for (const PromotionCase &c : next_move_cases) {

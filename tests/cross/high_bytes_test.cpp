@@ -18,8 +18,9 @@ class HighBytes : public ::testing::Test {
 protected:
     void SetUp() override {
         // A directory of each test's own: CTest may run the tests at the same time.
-        directory_ = std::filesystem::path(POCKETKNIGHT_BINARY_DIR) /
-                     (std::string("high-bytes-book-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory_ =
+            std::filesystem::path(POCKETKNIGHT_BINARY_DIR) /
+            (std::string("high-bytes-book-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(directory_);
         std::filesystem::remove(directory_ / "book.txt");
         directory_text_ = directory_.string();  // the engine keeps the pointer
@@ -40,7 +41,18 @@ protected:
 
 TEST_F(HighBytes, InAMoveWordMakeItIllegal) {
     const char *const words[] = {
-        "\xff", "\xe9\xe9" "2e4", "e\xb2" "e4", "e2\xe5" "4", "\xa0" "e2e4", "\x80" "2e4", "e2e\xb4",
+        "\xff",
+        "\xe9\xe9"
+        "2e4",
+        "e\xb2"
+        "e4",
+        "e2\xe5"
+        "4",
+        "\xa0"
+        "e2e4",
+        "\x80"
+        "2e4",
+        "e2e\xb4",
     };
     for (const char *word : words) {
         SCOPED_TRACE(testing::PrintToString(std::string(word)));
@@ -60,13 +72,18 @@ TEST_F(HighBytes, AreNoNumberForTheLimits) {
 }
 
 TEST_F(HighBytes, InXBoardModeAreEchoedInTheErrorUnchanged) {
-    EXPECT_EQ(after_startup(run_conversation("xboard\n\xff\ne\xb2" "e4\nquit\n")),
-              "\nError (unknown command): \xff\nError (unknown command): e\xb2" "e4\n");
+    EXPECT_EQ(after_startup(run_conversation("xboard\n\xff\ne\xb2"
+                                             "e4\nquit\n")),
+              "\nError (unknown command): \xff\nError (unknown command): e\xb2"
+              "e4\n");
 }
 
 TEST_F(HighBytes, InBookLinesNameNoMove) {
     // Only the last line names a move: b1a3, followed by bytes the reader never looks at.
-    write_book("\xff\xfe\n\xe9" "b1a3 e7e5\n\xe2\x80\x83g1f3\nb1\xe1" "3\nb1a3\xff\n");
+    write_book(
+        "\xff\xfe\n\xe9"
+        "b1a3 e7e5\n\xe2\x80\x83g1f3\nb1\xe1"
+        "3\nb1a3\xff\n");
     EXPECT_EQ(after_startup(run_conversation("on\nbye\n")), "Computer's move: b1a3\n" + kFarewell);
 }
 

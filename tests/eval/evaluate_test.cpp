@@ -81,7 +81,8 @@ const TermCase kRookCases[] = {
 };
 
 const TermCase kKingCases[] = {
-    {"3qb1k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", -1190, "BLACK has 1200 (Q+B): the white king reads its endgame table (10)"},
+    {"3qb1k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", -1190,
+     "BLACK has 1200 (Q+B): the white king reads its endgame table (10)"},
     {"3qr1k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", -1407, "BLACK has 1400 (Q+R): white king safety 40 * 1400 / 3100 = 18"},
     {"4k3/8/8/8/8/8/8/QB2K3 w - - 0 1", 1190, "WHITE has 1200: the black king on e8 reads entry 60 (30)"},
     {"4k3/8/8/8/8/8/8/QR2K3 w - - 0 1", 1458, "WHITE has 1400: black king safety -30 * 1400 / 3100 = -13"},

@@ -32,7 +32,8 @@ const KingCase kCases[] = {
     {"rnbq1rk1/5ppp/2bn4/8/8/2BN4/5PPP/RNBQ1RK1 w - - 0 1", BLACK, 40, "the mirror image for the black king on g8"},
     {"1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1", WHITE, 27,
      "benchmark: 40 - 10 for g3, times 2800 / 3100"},
-    {"1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1", BLACK, 36, "benchmark: 40 times 2800 / 3100"},
+    {"1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1", BLACK, 36,
+     "benchmark: 40 times 2800 / 3100"},
     {"rnbqkbnr/p7/8/8/2p5/1P6/P7/1K6 w - - 0 1", WHITE, -20, "b1: 20 + 0 + (-10 - 15) + half(-25 - 5)"},
     {"r1n1kr2/p7/8/8/2p5/1P6/P7/1K6 w - - 0 1", WHITE, -8, "the same with 1300 opposing: -26000 / 3100"},
     {"rnbqkbnr/pp6/8/8/2p5/2P5/PP6/K7 w - - 0 1", WHITE, -7, "a1: file c costs -15 at half weight, -7"},
@@ -47,8 +48,7 @@ const KingCase kCases[] = {
 };
 
 TEST(KingSafety, ShelterAndScaling) {
-    for (const KingCase &c : kCases)
-        EXPECT_EQ(king_term(c.fen, c.color), c.term) << c.note << "\n" << c.fen;
+    for (const KingCase &c : kCases) EXPECT_EQ(king_term(c.fen, c.color), c.term) << c.note << "\n" << c.fen;
 }
 
 // Each shelter value by itself, on the full-weight h-file of a white king on g1 (g-file unmoved,
@@ -58,13 +58,13 @@ TEST(KingSafety, ShelterPenaltyTable) {
         const char *h_file;  // the h-file part of a FEN board, rank 8 to rank 1
         int term;
     } rows[] = {
-        {"rnbqkbnr/5pp1/8/8/8/8/5PPP/6K1", 40 - 15},      // own unmoved, no enemy pawn
-        {"rnbqkbnr/5ppp/8/8/8/7P/5PP1/6K1", 40 - 10},     // own one step forward
-        {"rnbqkbnr/5ppp/8/8/7P/8/5PP1/6K1", 40 - 20},     // own further forward
-        {"rnbqkbnr/5ppp/8/8/8/8/5PP1/6K1", 40 - 25},      // no own pawn
-        {"rnbqkbnr/5pp1/8/8/8/7p/5PPP/6K1", 40 - 10},     // enemy pawn on rank 3
-        {"rnbqkbnr/5pp1/8/8/7p/8/5PPP/6K1", 40 - 5},      // enemy pawn on rank 4
-        {"rnbqkbnr/5pp1/8/7p/8/8/5PPP/6K1", 40},          // enemy pawn on rank 5
+        {"rnbqkbnr/5pp1/8/8/8/8/5PPP/6K1", 40 - 15},   // own unmoved, no enemy pawn
+        {"rnbqkbnr/5ppp/8/8/8/7P/5PP1/6K1", 40 - 10},  // own one step forward
+        {"rnbqkbnr/5ppp/8/8/7P/8/5PP1/6K1", 40 - 20},  // own further forward
+        {"rnbqkbnr/5ppp/8/8/8/8/5PP1/6K1", 40 - 25},   // no own pawn
+        {"rnbqkbnr/5pp1/8/8/8/7p/5PPP/6K1", 40 - 10},  // enemy pawn on rank 3
+        {"rnbqkbnr/5pp1/8/8/7p/8/5PPP/6K1", 40 - 5},   // enemy pawn on rank 4
+        {"rnbqkbnr/5pp1/8/7p/8/8/5PPP/6K1", 40},       // enemy pawn on rank 5
     };
     for (const Row &r : rows) EXPECT_EQ(king_term(std::string(r.h_file) + " w - - 0 1", WHITE), r.term) << r.h_file;
 }

@@ -105,8 +105,16 @@ TEST(ConsoleGame, BadMoveTextIsIllegalAndChangesNothing) {
         const char *before, *word;
         int refusals;  // the host hands a word longer than a line over as two lines
     } cases[] = {
-        {"", "E2E4", 1}, {"", "e9e8", 1}, {"", "e2e5", 1}, {"", "i2i4", 1}, {"", "e0e1", 1},
-        {"", "e2", 1},   {"", "e7e5", 1}, {"", "e1g1", 1}, {"", "Bye", 1},  {"", "HELP", 1},
+        {"", "E2E4", 1},
+        {"", "e9e8", 1},
+        {"", "e2e5", 1},
+        {"", "i2i4", 1},
+        {"", "e0e1", 1},
+        {"", "e2", 1},
+        {"", "e7e5", 1},
+        {"", "e1g1", 1},
+        {"", "Bye", 1},
+        {"", "HELP", 1},
         {"e2e4 f7f6 d1h5", "a7a6", 1},  // pseudo-legal, but black stays in check
         {"", nullptr, 2},               // 300 characters
     };

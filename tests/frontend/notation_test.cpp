@@ -26,9 +26,9 @@ TEST(FormatMove, WritesCoordinatesAndAPromotionSuffixFromTheMoveWordAlone) {
         {make_move_word(12, 4, ROOK, MOVE_PAWN | MOVE_PROMOTION), "e7e8=r"},
         {make_move_word(12, 4, QUEEN, MOVE_PAWN | MOVE_PROMOTION), "e7e8=q"},
         {make_move_word(53, 61, KNIGHT, MOVE_PAWN | MOVE_PROMOTION), "f2f1=n"},
-        {make_move_word(12, 4, 0, MOVE_PAWN | MOVE_PROMOTION), "e7e8=q"},     // any other piece value reads q
+        {make_move_word(12, 4, 0, MOVE_PAWN | MOVE_PROMOTION), "e7e8=q"},  // any other piece value reads q
         {make_move_word(12, 4, KING, MOVE_PAWN | MOVE_PROMOTION), "e7e8=q"},
-        {make_move_word(12, 4, KNIGHT, MOVE_PAWN), "e7e8"},                   // no flag, no suffix
+        {make_move_word(12, 4, KNIGHT, MOVE_PAWN), "e7e8"},  // no flag, no suffix
     };
     for (const auto &c : cases) EXPECT_STREQ(format_move(c.move), c.text);
     // One buffer, overwritten by each call.
@@ -61,14 +61,14 @@ void expect_parses(const char *fen, std::initializer_list<ParseCase> cases) {
 
 TEST(ParseMoveText, PromotionSuffixesInEitherCaseWithOrWithoutEqualsAndTheQueenByDefault) {
     // A white pawn on e7 can step to e8 or take on d8 and f8.
-    expect_parses("3r1n2/4P3/8/8/8/8/8/k3K3 w - - 0 1",
-                  {{"e7e8", "e7e8=q"},   {"e7e8q", "e7e8=q"},   {"e7e8Q", "e7e8=q"},  {"e7e8=q", "e7e8=q"},
-                   {"e7e8=Q", "e7e8=q"}, {"e7e8x", "e7e8=q"},   {"e7e8=", "e7e8=q"},  {"e7e8 n", "e7e8=q"},
-                   {"e7e8\n", "e7e8=q"}, {"e7e8==n", "e7e8=q"}, {"e7e8n", "e7e8=n"},  {"e7e8N", "e7e8=n"},
-                   {"e7e8=n", "e7e8=n"}, {"e7e8=N", "e7e8=n"},  {"e7e8b", "e7e8=b"},  {"e7e8=B", "e7e8=b"},
-                   {"e7e8r", "e7e8=r"},  {"e7e8R", "e7e8=r"},   {"e7e8=r", "e7e8=r"}, {"e7d8n", "e7d8=n"},
-                   {"e7f8=B", "e7f8=b"}, {"e7d8", "e7d8=q"},    {"e1d2xyz", "e1d2"},  {"E7E8", nullptr},
-                   {"e7e9", nullptr},    {"e1e3", nullptr}});
+    expect_parses(
+        "3r1n2/4P3/8/8/8/8/8/k3K3 w - - 0 1",
+        {{"e7e8", "e7e8=q"},   {"e7e8q", "e7e8=q"}, {"e7e8Q", "e7e8=q"},  {"e7e8=q", "e7e8=q"}, {"e7e8=Q", "e7e8=q"},
+         {"e7e8x", "e7e8=q"},  {"e7e8=", "e7e8=q"}, {"e7e8 n", "e7e8=q"}, {"e7e8\n", "e7e8=q"}, {"e7e8==n", "e7e8=q"},
+         {"e7e8n", "e7e8=n"},  {"e7e8N", "e7e8=n"}, {"e7e8=n", "e7e8=n"}, {"e7e8=N", "e7e8=n"}, {"e7e8b", "e7e8=b"},
+         {"e7e8=B", "e7e8=b"}, {"e7e8r", "e7e8=r"}, {"e7e8R", "e7e8=r"},  {"e7e8=r", "e7e8=r"}, {"e7d8n", "e7d8=n"},
+         {"e7f8=B", "e7f8=b"}, {"e7d8", "e7d8=q"},  {"e1d2xyz", "e1d2"},  {"E7E8", nullptr},    {"e7e9", nullptr},
+         {"e1e3", nullptr}});
     expect_parses("4k3/8/8/8/8/8/1p6/R1N1K3 b - - 0 1",
                   {{"b2b1", "b2b1=q"}, {"b2a1n", "b2a1=n"}, {"b2c1=R", "b2c1=r"}, {"b2b1b", "b2b1=b"}});
 }

@@ -32,8 +32,7 @@ std::string knight_shuffle(int plies) {
     return lines;
 }
 
-const char *const kGameTooLong =
-    "tellusererror Game too long: no more moves can be recorded (limit 1023 half-moves)\n";
+const char *const kGameTooLong = "tellusererror Game too long: no more moves can be recorded (limit 1023 half-moves)\n";
 
 TEST_F(XboardLongGame, TheEngineMovesWhileTheHistoryCanRecordThenSaysWhyItStops) {
     static_assert(GAME_PLY_LIMIT == 1023);

@@ -35,7 +35,9 @@ std::string xboard_replies(const std::string &output) {
 class XboardSession : public XboardSessionBase {
 protected:
     // Runs "xboard" and then lines; returns the loop's replies.
-    static std::string session(const std::string &lines) { return xboard_replies(run_conversation("xboard\n" + lines)); }
+    static std::string session(const std::string &lines) {
+        return xboard_replies(run_conversation("xboard\n" + lines));
+    }
 
     // Returns the move texts of the replies' "move ..." lines.
     static std::vector<std::string> moves_in(const std::string &replies) {
@@ -83,10 +85,10 @@ TEST_F(XboardSession, WhiteAndBlackSetTheSideToMoveAndGiveTheEngineTheOther) {
         std::size_t engine_moves;
     };
     const Case cases[] = {
-        {"white\n", 0},         // White to move, the engine plays Black: it waits
-        {"white\ne2e4\n", 1},   // and answers White's move
-        {"black\n", 0},         // Black to move, the engine plays White: it waits
-        {"black\ne7e5\n", 1},   // and answers Black's move
+        {"white\n", 0},        // White to move, the engine plays Black: it waits
+        {"white\ne2e4\n", 1},  // and answers White's move
+        {"black\n", 0},        // Black to move, the engine plays White: it waits
+        {"black\ne7e5\n", 1},  // and answers Black's move
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines);
@@ -167,8 +169,12 @@ TEST_F(XboardSession, PromotionTextChoosesThePieceTyped) {
     };
     // A hint sorts the root list in place; the loop rebuilds it, so the letter still decides.
     const Case cases[] = {
-        {"e7e8\n", QUEEN},        {"e7e8q\n", QUEEN},       {"e7e8n\n", KNIGHT},
-        {"sd 3\nhint\ne7e8n\n", KNIGHT}, {"sd 3\nhint\ne7e8\n", QUEEN}, {"sd 3\nhint\ne7e8b\n", BISHOP},
+        {"e7e8\n", QUEEN},
+        {"e7e8q\n", QUEEN},
+        {"e7e8n\n", KNIGHT},
+        {"sd 3\nhint\ne7e8n\n", KNIGHT},
+        {"sd 3\nhint\ne7e8\n", QUEEN},
+        {"sd 3\nhint\ne7e8b\n", BISHOP},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines);

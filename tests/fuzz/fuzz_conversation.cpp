@@ -14,8 +14,8 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "fuzz_support.h"
-#include "pocketknight/engine_host.h"
 #include "platform/platform.h"
+#include "pocketknight/engine_host.h"
 #include "search/driver.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "pgn.h"
 #include "frontend/notation.h"
 #include "fuzz_support.h"
+#include "pgn.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     fuzz::install_racing_clock();

@@ -60,11 +60,11 @@ TEST_F(Capacity, AConsoleGameStopsAtTheHistoryLimitAndStaysWhole) {
     const std::string board_after_three = after_startup(run_conversation(shuffle_lines(3) + "d\n"));
 
     const std::string out = after_startup(run_conversation(shuffle_lines(GAME_PLY_LIMIT) + "d\n" +
-                                                           "f6g8\n"       // the 1024th half-move
-                                                           "on\n"         // the engine cannot move either
-                                                           "undo\n"       // takes back f3g1
-                                                           "f3g1\n"       // the 1023rd half-move again
-                                                           "f6g8\n"       // refused again
+                                                           "f6g8\n"  // the 1024th half-move
+                                                           "on\n"    // the engine cannot move either
+                                                           "undo\n"  // takes back f3g1
+                                                           "f3g1\n"  // the 1023rd half-move again
+                                                           "f6g8\n"  // refused again
                                                            "undo\nundo\nd\n"));
     const std::size_t at = out.find(board_after_three);
     ASSERT_NE(at, std::string::npos) << "the position after 1023 half-moves is the one after three";
@@ -314,7 +314,8 @@ TEST_F(BookFile, ConversationsEndingWithTheInputLeaveNoFileOpen) {
     use(directory);
     auto open_files = [] {
         std::size_t n = 0;
-        for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it)
+        for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
+             it != std::filesystem::directory_iterator(); ++it)
             ++n;
         return n;
     };

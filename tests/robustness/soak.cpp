@@ -150,7 +150,8 @@ struct Side {
             if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
             if (line.rfind("1-0 ", 0) == 0 || line.rfind("0-1 ", 0) == 0 || line.rfind("1/2-1/2 ", 0) == 0)
                 results.push_back(line + "\n");
-            else if (line.rfind("Error", 0) == 0 || line.rfind("Illegal", 0) == 0 || line.rfind("tellusererror", 0) == 0)
+            else if (line.rfind("Error", 0) == 0 || line.rfind("Illegal", 0) == 0 ||
+                     line.rfind("tellusererror", 0) == 0)
                 fail("a side said: " + line);
         }
     }
@@ -275,11 +276,16 @@ int main(int argc, char **argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         int value = std::atoi(argv[i + 1]);
-        if (flag == "--games") games = value;
-        else if (flag == "--depth") depth = value;
-        else if (flag == "--ply-cap") ply_cap = value;
-        else if (flag == "--seed") seed = static_cast<unsigned>(value);
-        else fail("unknown option " + flag);
+        if (flag == "--games")
+            games = value;
+        else if (flag == "--depth")
+            depth = value;
+        else if (flag == "--ply-cap")
+            ply_cap = value;
+        else if (flag == "--seed")
+            seed = static_cast<unsigned>(value);
+        else
+            fail("unknown option " + flag);
     }
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -29,13 +29,12 @@ TEST_F(EngineTurn, OnPlaysTheSideToMoveAndKeepsPlayingItUntilOff) {
 }
 
 TEST_F(EngineTurn, AMateByTheEngineIsAnnouncedAtOnce) {
-    EXPECT_EQ(console("f2f3\ne7e5\ng2g4\nsd 2\non\ne2e4\n"),
-              std::string(kHeader) +
-                  "  1         31     97  d7d5\n"
-                  "  2        226   9999  d8h4\n"
-                  "Computer's move: d8h4\n"
-                  "0-1 {Black mates}\n"
-                  "Illegal move.\n");
+    EXPECT_EQ(console("f2f3\ne7e5\ng2g4\nsd 2\non\ne2e4\n"), std::string(kHeader) +
+                                                                 "  1         31     97  d7d5\n"
+                                                                 "  2        226   9999  d8h4\n"
+                                                                 "Computer's move: d8h4\n"
+                                                                 "0-1 {Black mates}\n"
+                                                                 "Illegal move.\n");
 }
 
 const char *const kBoardAfterFoolsMateTakenBack =
@@ -55,9 +54,9 @@ const char *const kBoardAfterFoolsMateTakenBack =
 TEST_F(EngineTurn, NoLegalMovesStopsTheEngine) {
     // WHITE is mated; on makes the engine WHITE, it finds no move and goes idle, so after undo
     // (BLACK to move again) it does not play.
-    EXPECT_EQ(console("f2f3\ne7e5\ng2g4\nd8h4\non\nundo\nd\n"),
-              std::string("0-1 {Black mates}\n") + kHeader + "  1          1  -10000 \n(no legal moves)\n" +
-                  kBoardAfterFoolsMateTakenBack);
+    EXPECT_EQ(console("f2f3\ne7e5\ng2g4\nd8h4\non\nundo\nd\n"), std::string("0-1 {Black mates}\n") + kHeader +
+                                                                    "  1          1  -10000 \n(no legal moves)\n" +
+                                                                    kBoardAfterFoolsMateTakenBack);
 }
 
 TEST_F(EngineTurn, DepthZeroLeavesNoMoveAndTheRootListUsable) {

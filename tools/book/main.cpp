@@ -142,9 +142,8 @@ public:
 
     // Takes the games of one PGN text; where names the text in reports.
     void add_pgn(const std::string &where, std::string_view text) {
-        read_pgn_games(text, [&](const PgnGame &game) {
-            take(game, where + ": game " + std::to_string(game.number), 0);
-        });
+        read_pgn_games(text,
+                       [&](const PgnGame &game) { take(game, where + ": game " + std::to_string(game.number), 0); });
     }
 
     // Takes the games in the pgn column of a tab-separated text; returns false when it has no such column.
@@ -167,8 +166,8 @@ public:
                 continue;
             }
             if (line.empty()) continue;
-            std::string row = where + ": row " + std::to_string(line_number - 1) + " (line " +
-                              std::to_string(line_number) + ")";
+            std::string row =
+                where + ": row " + std::to_string(line_number - 1) + " (line " + std::to_string(line_number) + ")";
             if (static_cast<std::size_t>(column) >= fields.size()) {
                 ++games_;
                 ++skipped_;
@@ -255,8 +254,9 @@ private:
             report(where + ": " + game.error + " \"" + printable(game.offending_text) + "\"; skipped");
             return;
         }
-        BookLine line(game.moves.begin(),
-                      game.moves.begin() + std::min<std::ptrdiff_t>(plies_, static_cast<std::ptrdiff_t>(game.moves.size())));
+        BookLine line(
+            game.moves.begin(),
+            game.moves.begin() + std::min<std::ptrdiff_t>(plies_, static_cast<std::ptrdiff_t>(game.moves.size())));
         lines_.push_back(std::move(line));
     }
 };
@@ -291,7 +291,7 @@ int main(int argc, char **argv) {
         report("cannot write the book to standard output");
         return EXIT_INPUT_ERROR;
     }
-    report(std::to_string(collector.games()) + " games read, " + std::to_string(collector.skipped()) +
-           " skipped, " + std::to_string(written) + " book lines written");
+    report(std::to_string(collector.games()) + " games read, " + std::to_string(collector.skipped()) + " skipped, " +
+           std::to_string(written) + " book lines written");
     return status;
 }

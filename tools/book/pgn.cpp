@@ -27,8 +27,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 // Returns whether c ends a movetext token.
 bool is_delimiter(char c) {
-    return is_space(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == ';' || c == '[' || c == ']' ||
-           c == '$';
+    return is_space(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == ';' || c == '[' || c == ']' || c == '$';
 }
 
 // Returns the piece an upper-case SAN piece letter names, or -1.
@@ -334,7 +333,7 @@ private:
 
     // Replays one SAN move on the game position.
     void play(std::string_view san, int line) {
-        if (!game_.error.empty()) return;  // the game is already lost; read on to its end
+        if (!game_.error.empty()) return;                   // the game is already lost; read on to its end
         if (game_ply >= GAME_HISTORY_CAPACITY - 1) return;  // moves past the history are not replayed
         std::string why;
         Move m = find_san_move(san, &why);

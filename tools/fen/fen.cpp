@@ -68,9 +68,12 @@ std::string set_position_from_fen(const std::string &fen) {
     if (kings[WHITE] != 1 || kings[BLACK] != 1) return "each side needs exactly one king";
 
     int side;
-    if (fields[1] == "w") side = WHITE;
-    else if (fields[1] == "b") side = BLACK;
-    else return "the side to move must be w or b";
+    if (fields[1] == "w")
+        side = WHITE;
+    else if (fields[1] == "b")
+        side = BLACK;
+    else
+        return "the side to move must be w or b";
 
     int rights = 0;
     if (fields[2] != "-") {
@@ -80,7 +83,9 @@ std::string set_position_from_fen(const std::string &fen) {
             rights |= bit;
         }
     }
-    struct { int bit, king, rook, color; } homes[4] = {{1, 60, 63, WHITE}, {2, 60, 56, WHITE}, {4, 4, 7, BLACK}, {8, 4, 0, BLACK}};
+    struct {
+        int bit, king, rook, color;
+    } homes[4] = {{1, 60, 63, WHITE}, {2, 60, 56, WHITE}, {4, 4, 7, BLACK}, {8, 4, 0, BLACK}};
     for (auto &h : homes) {
         if (!(rights & h.bit)) continue;
         if (colors[h.king] != h.color || pieces[h.king] != KING || colors[h.rook] != h.color || pieces[h.rook] != ROOK)

@@ -22,9 +22,11 @@ namespace {
 // Prints the usage line and returns the exit status of bad arguments.
 int usage(const char *problem) {
     if (problem != nullptr) std::fprintf(stderr, "pocketknight-perft: %s\n", problem);
-    std::fprintf(stderr, "usage: pocketknight-perft FEN DEPTH [--divide] [--check]\n"
-                         "  FEN    the position, quoted as one argument (or its fields as separate arguments)\n"
-                         "  DEPTH  plies to walk, 0 to %d\n", PERFT_MAX_DEPTH);
+    std::fprintf(stderr,
+                 "usage: pocketknight-perft FEN DEPTH [--divide] [--check]\n"
+                 "  FEN    the position, quoted as one argument (or its fields as separate arguments)\n"
+                 "  DEPTH  plies to walk, 0 to %d\n",
+                 PERFT_MAX_DEPTH);
     return 2;
 }
 
@@ -45,16 +47,23 @@ int main(int argc, char **argv) {
     bool divide = false, check = false;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--divide") == 0) divide = true;
-        else if (std::strcmp(argv[i], "--check") == 0) check = true;
-        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return usage(nullptr), 0;
-        else if (argv[i][0] == '-' && argv[i][1] == '-') return usage((std::string("unknown option ") + argv[i]).c_str());
-        else words.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--divide") == 0)
+            divide = true;
+        else if (std::strcmp(argv[i], "--check") == 0)
+            check = true;
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return usage(nullptr), 0;
+        else if (argv[i][0] == '-' && argv[i][1] == '-')
+            return usage((std::string("unknown option ") + argv[i]).c_str());
+        else
+            words.push_back(argv[i]);
     }
     if (words.size() < 2) return usage("a FEN and a depth are needed");
     const int depth = parse_depth(words.back().c_str());
-    if (depth < 0) return usage(("the depth must be a whole number from 0 to " + std::to_string(PERFT_MAX_DEPTH) +
-                                 ", not \"" + words.back() + "\"").c_str());
+    if (depth < 0)
+        return usage(("the depth must be a whole number from 0 to " + std::to_string(PERFT_MAX_DEPTH) + ", not \"" +
+                      words.back() + "\"")
+                         .c_str());
     std::string fen = words[0];
     for (std::size_t i = 1; i + 1 < words.size(); ++i) fen += " " + words[i];
 
@@ -73,8 +82,7 @@ int main(int argc, char **argv) {
     }
 
     PerftRootReport report;
-    if (divide)
-        report = [](Move m, std::uint64_t leaves) { std::printf("%s: %" PRIu64 "\n", format_move(m), leaves); };
+    if (divide) report = [](Move m, std::uint64_t leaves) { std::printf("%s: %" PRIu64 "\n", format_move(m), leaves); };
     const auto start = std::chrono::steady_clock::now();
     const PerftResult result = perft_walk(depth, check, report);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -88,8 +96,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "depth %d: %" PRIu64 " leaves in %.3f s, %.0f nodes per second\n", depth, result.leaves,
                  seconds, seconds > 0 ? static_cast<double>(result.leaves) / seconds : 0.0);
     if (result.out_of_room) {
-        std::fprintf(stderr, "pocketknight-perft: the move lists or the game history ran out of room; "
-                             "the count may be short\n");
+        std::fprintf(stderr,
+                     "pocketknight-perft: the move lists or the game history ran out of room; "
+                     "the count may be short\n");
         return 1;
     }
     return 0;

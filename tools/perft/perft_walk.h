@@ -25,7 +25,7 @@ struct PerftResult {
     std::uint64_t leaves = 0;
     bool out_of_room = false;  // a move list reached the end of move_stack or the history could not
                                // hold the walk, so the count may be short
-    std::string fault;        // with checking on: the first make/unmake fault found, else empty
+    std::string fault;         // with checking on: the first make/unmake fault found, else empty
 };
 
 // Receives each legal root move with the leaves below it, in the order of the root list.
