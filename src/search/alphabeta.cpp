@@ -13,7 +13,10 @@ Move pv_table[PLY_CAPACITY][PLY_CAPACITY];
 std::int32_t pv_length[PLY_CAPACITY];
 int pv_follow;
 std::int32_t node_count;
-std::int32_t search_stop_ms;
+std::atomic<std::int32_t> search_stop_ms;
+std::atomic<int> search_stop_request;
+std::atomic<int> search_clock_held;
+std::uint32_t search_node_limit;
 int search_aborted;
 std::jmp_buf abort_context;
 Move first_root_move_done;
@@ -26,12 +29,18 @@ constexpr std::int32_t FIFTY_MOVE_LIMIT = 100;
 // History counters stop here, so that the principal-variation bonus can never overflow a score.
 constexpr std::int32_t HISTORY_MAX = INT_MAX - PV_BONUS;
 
-// Counts the node and, every 256 nodes, leaves the search through abort_context when time is up.
+// Counts the node and, every 256 nodes, leaves the search through abort_context when time is up,
+// a stop was requested or the node limit is reached.
 inline void poll_time() {
     node_count = static_cast<std::int32_t>(static_cast<std::uint32_t>(node_count) + 1u);  // wraps, never overflows
     if ((node_count & 255) != 0) return;
     std::uint32_t now = platform_tick();
-    if (static_cast<std::int32_t>(now - static_cast<std::uint32_t>(search_stop_ms)) >= 0) {  // wrap-safe
+    // The held flag is read first (acquire), so that a stop tick moved before its release is seen.
+    bool timed = search_clock_held.load(std::memory_order_acquire) == 0;
+    std::uint32_t stop = static_cast<std::uint32_t>(search_stop_ms.load(std::memory_order_relaxed));
+    bool out_of_time = timed && static_cast<std::int32_t>(now - stop) >= 0;  // wrap-safe
+    bool out_of_nodes = search_node_limit != 0 && static_cast<std::uint32_t>(node_count) >= search_node_limit;
+    if (out_of_time || out_of_nodes || search_stop_request.load(std::memory_order_relaxed) != 0) {
         search_aborted = 1;
         std::longjmp(abort_context, 1);  // lands in find_best_move, which takes back the moves still made
     }

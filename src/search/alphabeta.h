@@ -1,6 +1,7 @@
 // Alpha-beta with quiescence, move ordering and the principal variation.
 #pragma once
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 
@@ -13,7 +14,14 @@ extern Move pv_table[PLY_CAPACITY][PLY_CAPACITY];
 extern std::int32_t pv_length[PLY_CAPACITY];
 extern int pv_follow;
 extern std::int32_t node_count;
-extern std::int32_t search_stop_ms;
+// The tick at which the search stops; atomic, since a front end's input reader may move it (ponderhit).
+extern std::atomic<std::int32_t> search_stop_ms;
+// Set from any thread (a front end's input reader): the search stops at its next clock poll.
+extern std::atomic<int> search_stop_request;
+// Nonzero: the clock poll ignores search_stop_ms (pondering, analysing) until it is cleared.
+extern std::atomic<int> search_clock_held;
+// Nonzero: the search stops at the first clock poll at or past this many nodes.
+extern std::uint32_t search_node_limit;
 extern int search_aborted;
 extern std::jmp_buf abort_context;
 extern Move first_root_move_done;

@@ -148,4 +148,81 @@ TEST_F(TimeOut, DeepDepthLimitsStayWithinTheTables) {
     }
 }
 
+// The other ways out of a search that a front end asks for: a node limit, a stop request from
+// another thread, and a held clock that ignores the stop tick until it is released.
+class StopRequests : public TimeOut {
+protected:
+    void TearDown() override {
+        search_node_limit = 0;
+        search_stop_request = 0;
+        search_clock_held = 0;
+        TimeOut::TearDown();
+    }
+};
+
+TEST_F(StopRequests, ANodeLimitStopsAtTheFirstPollAtOrPastIt) {
+    struct Case {
+        std::uint32_t limit;
+        std::int32_t stop_node;
+    } cases[] = {{1, 256}, {512, 512}, {513, 768}, {8911, 8960}};
+    for (const Case &c : cases) {
+        set_fen(kBench);
+        search_node_limit = c.limit;
+        think_with_budget(UNLIMITED_TIME_MS, 10);
+        EXPECT_EQ(search_aborted, 1) << c.limit;
+        EXPECT_EQ(node_count, c.stop_node) << c.limit;
+        EXPECT_NE(pv_table[0][0], 0u) << c.limit;
+        expect_back_at_the_root();
+    }
+    // A limit the search never reaches changes nothing: the same nodes as without one.
+    set_fen(kBench);
+    search_node_limit = 1000000;
+    think_with_budget(UNLIMITED_TIME_MS, 4);
+    EXPECT_EQ(search_aborted, 0);
+    EXPECT_EQ(node_count, kBenchIterationNodes[3]);
+}
+
+TEST_F(StopRequests, AStopRequestEndsTheSearchAtTheNextPoll) {
+    // Raised before the search: the first poll stops it, and a legal move still comes out.
+    set_fen(kKiwipete);
+    search_stop_request = 1;
+    think_with_budget(UNLIMITED_TIME_MS, 10);
+    EXPECT_EQ(node_count, 256);
+    ASSERT_NE(pv_table[0][0], 0u);
+    EXPECT_EQ(make_move(pv_table[0][0]), 1);
+    unmake_move();
+    expect_back_at_the_root();
+
+    // Raised while it runs (at the clock's fifth read, the fourth poll): it stops there.
+    search_stop_request = 0;
+    set_fen(kBench);
+    FakeClockScope clock(1000, 0);
+    fake_clock::on_read(5, [] { search_stop_request = 1; });
+    think(10);
+    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(node_count, 4 * 256);
+}
+
+TEST_F(StopRequests, AHeldClockIgnoresTheStopTickUntilReleased) {
+    // Held with no budget at all: the search runs to its depth limit.
+    set_fen(kBench);
+    search_clock_held = 1;
+    std::string out = think_with_budget(0, 3);
+    EXPECT_EQ(search_aborted, 0);
+    EXPECT_EQ(count_lines(out), 1 + 3) << out;
+
+    // Released at the clock's tenth read with the stop tick behind it: that poll stops the search.
+    set_fen(kBench);
+    search_clock_held = 1;
+    fake_clock::install(1000, 0);
+    fake_clock::on_read(10, [] {
+        search_stop_ms = 500;
+        search_clock_held = 0;
+    });
+    think(10);
+    fake_clock::uninstall();
+    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(node_count, 9 * 256);
+}
+
 }  // namespace
