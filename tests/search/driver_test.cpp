@@ -52,15 +52,15 @@ TEST_F(Driver, DepthBelowOnePrintsTheHeaderAndLeavesNoMove) {
     EXPECT_EQ(pv_table[0][0], 0u);
     EXPECT_EQ(think(-7), kHeader);
     EXPECT_EQ(pv_table[0][0], 0u);
-    EXPECT_EQ(think(0, OUTPUT_XBOARD), "");
+    EXPECT_EQ(think(0, xboard_thinking), "");
 }
 
 TEST_F(Driver, XboardLineHasDepthScoreCentisecondsAndNodes) {
     FakeClockScope clock(5000, 0);
     set_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     fake_clock::on_read(2, [] { fake_clock::set(5999); });  // the first line is printed 999 ms after the start
-    EXPECT_EQ(think(3, OUTPUT_XBOARD), "1 175 99 18 a1a7\n2 9999 99 84 a1a8\n");
-    EXPECT_EQ(think(3, OUTPUT_SILENT), "");
+    EXPECT_EQ(think(3, xboard_thinking), "1 175 99 18 a1a7\n2 9999 99 84 a1a8\n");
+    EXPECT_EQ(think(3, SILENT_SEARCH), "");
     EXPECT_STREQ(format_move(pv_table[0][0]), "a1a8");
 }
 
