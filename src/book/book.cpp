@@ -31,11 +31,15 @@ int is_legal(Move m) {
 }  // namespace
 
 int book_open() {
-    book_close();  // a conversation that ended with the input left its stream open
     char path[PLATFORM_PATH_CAPACITY];
     int found = platform_path_beside_executable("book.txt", path, PLATFORM_PATH_CAPACITY);
+    return book_open_file(found ? path : nullptr);
+}
+
+int book_open_file(const char *path) {
+    book_close();  // a conversation that ended with the input left its stream open
     std::srand(platform_tick());
-    book_stream = found ? platform_open_for_reading(path) : nullptr;
+    book_stream = path != nullptr ? platform_open_for_reading(path) : nullptr;
     return book_stream != nullptr;
 }
 

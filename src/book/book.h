@@ -10,6 +10,9 @@ constexpr int BOOK_CANDIDATE_CAPACITY = 50;
 // Opens the book beside the host executable and reseeds rand; returns 0 when there is no book to open.
 int book_open();
 
+// Opens the book at path (none when null) and reseeds rand; returns 0 when there is no book to open.
+int book_open_file(const char *path);
+
 // Closes the book if it is open.
 void book_close();
 

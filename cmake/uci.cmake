@@ -1,0 +1,13 @@
+# The UCI program: its front end over the engine core, built as pocketknight-uci beside the book.
+# The front end is a library of its own: the shared library a host loads does not carry it.
+add_library(pocketknight_uci_frontend STATIC src/frontend/uci.cpp src/frontend/time_budget.cpp)
+target_link_libraries(pocketknight_uci_frontend PUBLIC pocketknight_engine)
+target_compile_options(pocketknight_uci_frontend PRIVATE -fno-exceptions -fno-rtti)
+target_compile_definitions(pocketknight_uci_frontend PRIVATE POCKETKNIGHT_VERSION="${PROJECT_VERSION}")
+
+find_package(Threads REQUIRED)
+add_executable(pocketknight_uci apps/uci_main.cpp)
+set_target_properties(pocketknight_uci PROPERTIES OUTPUT_NAME pocketknight-uci)
+target_link_libraries(pocketknight_uci PRIVATE pocketknight_uci_frontend Threads::Threads)
+add_custom_command(TARGET pocketknight_uci POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/book.txt $<TARGET_FILE_DIR:pocketknight_uci>/book.txt)

@@ -1,0 +1,593 @@
+// The UCI protocol: options, positions with their move lists, searches and their reports.
+#include "frontend/uci.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/gameend.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "book/book.h"
+#include "frontend/time_budget.h"
+#include "game/game.h"
+#include "host/port.h"
+#include "platform/platform.h"
+#include "search/alphabeta.h"
+#include "search/driver.h"
+
+#ifndef POCKETKNIGHT_VERSION
+#define POCKETKNIGHT_VERSION "unknown"
+#endif
+
+void (*uci_wait_hook)() = nullptr;
+
+namespace {
+
+// The options and their limits.
+constexpr std::int32_t MOVE_OVERHEAD_DEFAULT = 30;
+constexpr std::int32_t MOVE_OVERHEAD_MAX = 5000;
+// The deepest iteration a search with no depth given may reach.
+constexpr std::int32_t SEARCH_DEPTH_MAX = PLY_CAPACITY;
+// A move list longer than the game record holds: once the game reaches HISTORY_LIMIT half-moves,
+// only the latest HISTORY_KEPT stay recorded. The limit leaves a full-depth search room in the
+// record; what is kept covers every repetition and the fifty-move count in any real game.
+constexpr int HISTORY_LIMIT = GAME_HISTORY_CAPACITY - 2 * PLY_CAPACITY;
+constexpr int HISTORY_KEPT = 256;
+// The longest word quoted back in a message.
+constexpr int QUOTE_MAX = 64;
+// Room for one output line: an info line holds at most PLY_CAPACITY moves of 6 characters.
+constexpr int OUTPUT_CAPACITY = 512;
+
+int own_book = 1;
+std::int32_t move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
+char book_path[PLATFORM_PATH_CAPACITY];  // empty: the book beside the program
+int book_is_open = 0;
+int book_reported = 0;  // the missing book was reported once for the path set
+
+// Whether the game so far started from the standard start position: only then may the book answer.
+int game_from_start = 1;
+
+// Between the input reader and the engine's thread: how many go lines were accepted and not yet
+// answered with bestmove, what came for them, and the budget a ponderhit starts (-1: none).
+std::atomic<int> searches_pending{0};
+std::atomic<int> stop_arrived{0};
+std::atomic<int> ponderhit_arrived{0};
+std::atomic<std::int32_t> ponder_budget_ms{-1};
+
+// What the running search waits for, should it end by itself: set by the engine's thread only.
+int search_open_ended = 0;
+int search_pondering = 0;
+
+char output[OUTPUT_CAPACITY];
+int output_length = 0;
+
+// Returns 1 for the white-space characters that separate words.
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Returns p moved past blanks.
+const char *skip_blanks(const char *p) {
+    while (is_blank(*p)) ++p;
+    return p;
+}
+
+// Returns the end of the word that starts at p.
+const char *word_end(const char *p) {
+    while (*p != '\0' && !is_blank(*p)) ++p;
+    return p;
+}
+
+// Returns 1 when the word [p, end) is exactly s.
+bool word_is(const char *p, const char *end, const char *s) {
+    std::size_t n = static_cast<std::size_t>(end - p);
+    return std::strlen(s) == n && std::strncmp(p, s, n) == 0;
+}
+
+// Returns c in lower case (ASCII).
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Returns 1 when [p, end) and s hold the same words, ignoring case and the width of blanks.
+bool words_match(const char *p, const char *end, const char *s) {
+    for (;;) {
+        while (p < end && is_blank(*p)) ++p;
+        while (is_blank(*s)) ++s;
+        if (p == end || *s == '\0') return p == end && *s == '\0';
+        while (p < end && !is_blank(*p) && *s != '\0' && !is_blank(*s)) {
+            if (lower(*p) != lower(*s)) return false;
+            ++p;
+            ++s;
+        }
+        if ((p < end && !is_blank(*p)) || (*s != '\0' && !is_blank(*s))) return false;
+    }
+}
+
+// Returns the length of [p, end) limited to QUOTE_MAX, for quoting it in a message.
+int quoted(const char *p, const char *end) {
+    std::ptrdiff_t n = end - p;
+    return n > QUOTE_MAX ? QUOTE_MAX : static_cast<int>(n);
+}
+
+// Reads the word [p, end) as a decimal integer with an optional sign, saturated to the 32-bit
+// range, into value; returns 0 (value untouched) when it is not one.
+int read_number(const char *p, const char *end, std::int32_t *value) {
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end) return 0;
+    long long n = 0;
+    for (; p < end; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        if (n < 10000000000LL) n = n * 10 + (*p - '0');  // saturate: far past the 32-bit range
+    }
+    *value = clamp_to_int32(negative ? -n : n);
+    return 1;
+}
+
+// Starts a new output line.
+void output_start() { output_length = 0; }
+
+// Appends printf-style text to the output line (silently cut at its capacity).
+void output_add(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void output_add(const char *format, ...) {
+    if (output_length >= OUTPUT_CAPACITY - 1) return;
+    va_list args;
+    va_start(args, format);
+    int n =
+        std::vsnprintf(output + output_length, static_cast<std::size_t>(OUTPUT_CAPACITY - output_length), format, args);
+    va_end(args);
+    if (n > 0) output_length += n;
+    if (output_length > OUTPUT_CAPACITY - 1) output_length = OUTPUT_CAPACITY - 1;
+}
+
+// Prints the output line with its line end in one piece, so that a line from another thread
+// (readyok) never lands inside it.
+void output_send() { engine_print("%s\n", output); }
+
+// Returns the UCI text of m (e2e4, e7e8q) in a buffer that the next call overwrites.
+const char *uci_move_text(Move m) {
+    static char text[6];
+    int from = move_from(m) & 63, to = move_to(m) & 63;
+    text[0] = static_cast<char>('a' + from % 8);
+    text[1] = static_cast<char>('0' + 8 - from / 8);
+    text[2] = static_cast<char>('a' + to % 8);
+    text[3] = static_cast<char>('0' + 8 - to / 8);
+    text[4] = '\0';
+    if (move_flags(m) & MOVE_PROMOTION) {
+        text[4] = "pnbrqk"[move_promotion(m) % 6];
+        text[5] = '\0';
+    }
+    return text;
+}
+
+// Returns the root move that the word [p, end) names in UCI form, or 0; the promotion piece must be named.
+Move root_move_named(const char *p, const char *end) {
+    std::ptrdiff_t n = end - p;
+    if (n != 4 && n != 5) return 0;
+    for (int k = 0; k < 4; k += 2)
+        if (p[k] < 'a' || p[k] > 'h' || p[k + 1] < '1' || p[k + 1] > '8') return 0;
+    int from = (p[0] - 'a') + 8 * (8 - (p[1] - '0'));
+    int to = (p[2] - 'a') + 8 * (8 - (p[3] - '0'));
+    for (int i = 0; i < ply_first_move[1]; ++i) {
+        Move m = move_stack[i].move;
+        if (move_from(m) != from || move_to(m) != to) continue;
+        if (!(move_flags(m) & MOVE_PROMOTION)) return n == 4 ? m : 0;
+        if (n == 5 && "pnbrqk"[move_promotion(m) % 6] == lower(p[4])) return m;
+    }
+    return 0;
+}
+
+// Returns the first legal move of the root list, or 0.
+Move first_legal_root_move() {
+    for (int i = 0; i < ply_first_move[1]; ++i) {
+        if (make_move(move_stack[i].move)) {
+            unmake_move();
+            return move_stack[i].move;
+        }
+    }
+    return 0;
+}
+
+// Forgets the oldest records of a game that has filled the record up to HISTORY_LIMIT, keeping
+// the position and its latest HISTORY_KEPT half-moves; returns 1 when it did.
+int make_room_in_history() {
+    if (game_ply < HISTORY_LIMIT) return 0;
+    int dropped = game_ply - HISTORY_KEPT;
+    std::memmove(game_history, game_history + dropped, HISTORY_KEPT * sizeof(UndoRecord));
+    game_ply = HISTORY_KEPT;
+    return 1;
+}
+
+// Writes the path of the book in use into path (PLATFORM_PATH_CAPACITY bytes); returns 0 when unknown.
+int current_book_path(char *path) {
+    if (book_path[0] != '\0') {
+        std::memcpy(path, book_path, sizeof book_path);
+        return 1;
+    }
+    return platform_path_beside_executable("book.txt", path, PLATFORM_PATH_CAPACITY);
+}
+
+// Opens the book in use when it is not open yet; reports once when there is none.
+void open_book() {
+    if (book_is_open) return;
+    char path[PLATFORM_PATH_CAPACITY];
+    int known = current_book_path(path);
+    book_is_open = known && book_open_file(path);
+    if (!book_is_open && !book_reported) {
+        engine_print("info string no opening book at %s\n", known ? path : "(the program's directory is unknown)");
+        book_reported = 1;
+    }
+}
+
+// Closes the book, so that the next search plays without it.
+void close_book() {
+    book_close();
+    book_is_open = 0;
+}
+
+// Prints the identity, the options and uciok.
+void handle_uci() {
+    char path[PLATFORM_PATH_CAPACITY];
+    engine_print("id name pocketknight %s\n", POCKETKNIGHT_VERSION);
+    engine_print("id author the pocketknight developers\n");
+    engine_print("option name OwnBook type check default true\n");
+    engine_print("option name BookFile type string default %s\n", current_book_path(path) ? path : "book.txt");
+    engine_print("option name Move Overhead type spin default %d min 0 max %d\n", MOVE_OVERHEAD_DEFAULT,
+                 MOVE_OVERHEAD_MAX);
+    engine_print("uciok\n");
+}
+
+// Sets one option: setoption name NAME [value VALUE].
+void handle_setoption(const char *p) {
+    p = skip_blanks(p);
+    const char *e = word_end(p);
+    if (!word_is(p, e, "name")) {
+        engine_print("info string setoption needs: name NAME [value VALUE]\n");
+        return;
+    }
+    // The name runs to the word "value"; the value is the rest of the line (a path may hold blanks).
+    const char *name = skip_blanks(e);
+    const char *name_end = name;
+    const char *value = nullptr;
+    for (const char *w = name; *w != '\0'; w = skip_blanks(word_end(w))) {
+        if (word_is(w, word_end(w), "value")) {
+            value = skip_blanks(word_end(w));
+            break;
+        }
+        name_end = word_end(w);
+    }
+    const char *value_end = value;
+    if (value != nullptr) {
+        for (const char *v = value; *v != '\0'; ++v)
+            if (!is_blank(*v)) value_end = v + 1;
+    } else {
+        value = value_end = "";
+    }
+    int value_length = static_cast<int>(value_end - value);
+
+    if (words_match(name, name_end, "OwnBook")) {
+        if (words_match(value, value_end, "true")) {
+            own_book = 1;
+        } else if (words_match(value, value_end, "false")) {
+            own_book = 0;
+        } else {
+            engine_print("info string OwnBook takes true or false, not '%.*s'\n", quoted(value, value_end), value);
+        }
+    } else if (words_match(name, name_end, "BookFile")) {
+        if (value_length >= PLATFORM_PATH_CAPACITY) {
+            engine_print("info string BookFile: the path is longer than %d characters\n", PLATFORM_PATH_CAPACITY - 1);
+            return;
+        }
+        bool beside = value_length == 0 || words_match(value, value_end, "<default>");
+        std::memcpy(book_path, value, beside ? 0 : static_cast<std::size_t>(value_length));
+        book_path[beside ? 0 : value_length] = '\0';
+        close_book();
+        book_reported = 0;
+        open_book();
+    } else if (words_match(name, name_end, "Move Overhead")) {
+        std::int32_t ms;
+        if (!read_number(value, value_end, &ms)) {
+            engine_print("info string Move Overhead takes a number of milliseconds, not '%.*s'\n",
+                         quoted(value, value_end), value);
+            return;
+        }
+        if (ms < 0 || ms > MOVE_OVERHEAD_MAX) {
+            ms = ms < 0 ? 0 : MOVE_OVERHEAD_MAX;
+            engine_print("info string Move Overhead set to %d, the nearest of 0 to %d\n", ms, MOVE_OVERHEAD_MAX);
+        }
+        move_overhead_ms = ms;
+    } else {
+        engine_print("info string unknown option: %.*s\n", quoted(name, name_end), name);
+    }
+}
+
+// Sets the position: position startpos | fen FIELDS [moves MOVE...].
+void handle_position(const char *p) {
+    p = skip_blanks(p);
+    const char *e = word_end(p);
+    if (word_is(p, e, "startpos")) {
+        start_new_game();
+        game_from_start = 1;
+        p = skip_blanks(e);
+    } else if (word_is(p, e, "fen")) {
+        // The fields run to the word "moves"; the reader judges how many there are.
+        char fen[2 * FEN_CAPACITY];
+        int n = 0;
+        p = skip_blanks(e);
+        for (e = word_end(p); *p != '\0' && !word_is(p, e, "moves"); p = skip_blanks(e), e = word_end(p)) {
+            int length = static_cast<int>(e - p);
+            if (n + length + 1 >= static_cast<int>(sizeof fen)) {
+                engine_print("info string bad FEN: longer than any position; the position is unchanged\n");
+                return;
+            }
+            if (n > 0) fen[n++] = ' ';
+            std::memcpy(fen + n, p, static_cast<std::size_t>(length));
+            n += length;
+        }
+        fen[n] = '\0';
+        const char *error = set_position_from_fen(fen);
+        if (error != nullptr) {
+            engine_print("info string %s; the position is unchanged\n", error);
+            return;
+        }
+        refresh_root_moves();
+        game_from_start = 0;
+    } else {
+        engine_print("info string position needs startpos or fen, not '%.*s'\n", quoted(p, e), p);
+        return;
+    }
+
+    e = word_end(p);
+    if (*p == '\0') return;
+    if (!word_is(p, e, "moves")) {
+        engine_print("info string position: expected moves, not '%.*s'\n", quoted(p, e), p);
+        return;
+    }
+    int forgot = 0;
+    for (p = skip_blanks(e); *p != '\0'; p = skip_blanks(e)) {
+        e = word_end(p);
+        forgot |= make_room_in_history();
+        Move m = root_move_named(p, e);
+        if (m == 0 || play_game_move(m) == GAME_MOVE_REFUSED) {
+            engine_print("info string %s move '%.*s': the position is kept up to the move before it\n",
+                         m == 0 ? "unreadable or impossible" : "illegal", quoted(p, e), p);
+            break;
+        }
+    }
+    if (forgot) engine_print("info string a long game: only its latest %d half-moves are recorded\n", HISTORY_KEPT);
+}
+
+// Prints the report of one finished iteration as an info line.
+void report_iteration(const IterationReport &report) {
+    output_start();
+    output_add("info depth %d score ", report.depth);
+    std::int32_t score = report.score;
+    if (score > 9000 || score < -9000) {  // a mate: MATE_SCORE less the plies to it
+        std::int32_t plies = MATE_SCORE - (score > 0 ? score : -score);
+        output_add("mate %d", score > 0 ? (plies + 1) / 2 : -(plies / 2));
+    } else {
+        output_add("cp %d", score);
+    }
+    std::uint32_t nodes = static_cast<std::uint32_t>(report.nodes);
+    std::int32_t elapsed = report.elapsed_ms > 0 ? report.elapsed_ms : 0;
+    std::uint64_t nps = std::uint64_t{nodes} * 1000u / static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 1);
+    output_add(" nodes %u nps %llu time %d pv", nodes, static_cast<unsigned long long>(nps), elapsed);
+    for (int j = 0; j < report.pv_length; ++j) output_add(" %s", uci_move_text(report.pv[j]));
+    output_send();
+}
+
+// Reads the go command's limits, searches and prints bestmove.
+void handle_go(const char *p) {
+    // Step 1. The limits; a bad one is reported and left out.
+    // Unset limits are INT32_MIN: a clock may be given below zero, when the interface runs late.
+    constexpr std::int32_t UNSET = INT32_MIN;
+    std::int32_t clock[2] = {UNSET, UNSET}, increment[2] = {0, 0};
+    std::int32_t moves_to_go = 0, move_time = UNSET, depth = UNSET, nodes = UNSET, mate = UNSET;
+    bool infinite = false, ponder = false;
+    for (p = skip_blanks(p); *p != '\0'; p = skip_blanks(p)) {
+        const char *e = word_end(p);
+        const char *word = p;
+        std::int32_t *target = nullptr;
+        if (word_is(p, e, "wtime"))
+            target = &clock[WHITE];
+        else if (word_is(p, e, "btime"))
+            target = &clock[BLACK];
+        else if (word_is(p, e, "winc"))
+            target = &increment[WHITE];
+        else if (word_is(p, e, "binc"))
+            target = &increment[BLACK];
+        else if (word_is(p, e, "movestogo"))
+            target = &moves_to_go;
+        else if (word_is(p, e, "movetime"))
+            target = &move_time;
+        else if (word_is(p, e, "depth"))
+            target = &depth;
+        else if (word_is(p, e, "nodes"))
+            target = &nodes;
+        else if (word_is(p, e, "mate"))
+            target = &mate;
+        else if (word_is(p, e, "infinite"))
+            infinite = true;
+        else if (word_is(p, e, "ponder"))
+            ponder = true;
+        else if (word_is(p, e, "searchmoves")) {
+            engine_print("info string searchmoves is not supported: every move is searched\n");
+            while (root_move_named(skip_blanks(e), word_end(skip_blanks(e))) != 0) e = word_end(skip_blanks(e));
+        } else {
+            engine_print("info string go: unknown word '%.*s' left out\n", quoted(p, e), p);
+        }
+        p = e;
+        if (target == nullptr) continue;
+        const char *v = skip_blanks(e);
+        const char *v_end = word_end(v);
+        std::int32_t value;
+        if (!read_number(v, v_end, &value)) {
+            engine_print("info string go: %.*s needs a number, not '%.*s'; left out\n", quoted(word, e), word,
+                         quoted(v, v_end), v);
+            continue;
+        }
+        *target = value == UNSET ? UNSET + 1 : value;
+        p = v_end;
+    }
+
+    // Step 2. A position with no legal move has nothing to search.
+    refresh_root_moves();
+    if (first_legal_root_move() == 0) {
+        engine_print("info depth 0 score %s\n", in_check(side_to_move) ? "mate 0" : "cp 0");
+        engine_print("bestmove 0000\n");
+        return;
+    }
+
+    // Step 3. The budget: the clock's share, or movetime, less the overhead; the smaller of the two.
+    std::int32_t budget = -1;
+    int us = side_to_move;
+    if (clock[us] != UNSET) budget = time_budget_ms(clock[us], increment[us], moves_to_go, move_overhead_ms);
+    if (move_time != UNSET) {
+        std::int64_t t = std::int64_t{move_time} - move_overhead_ms;
+        if (t < 0) t = 0;
+        if (t > UNLIMITED_TIME_MS) t = UNLIMITED_TIME_MS;
+        if (budget < 0 || t < budget) budget = static_cast<std::int32_t>(t);
+    }
+    if (budget > UNLIMITED_TIME_MS) budget = UNLIMITED_TIME_MS;
+    bool limited = budget >= 0 || depth != UNSET || nodes != UNSET || mate != UNSET;
+    search_open_ended = infinite || !limited;  // a go with no limit at all runs until stop
+    search_pondering = ponder;
+
+    depth_limit = SEARCH_DEPTH_MAX;
+    if (depth != UNSET) depth_limit = depth < 1 ? 1 : depth;
+    if (mate != UNSET) {
+        // A mate in n moves is 2n - 1 plies away; the search sees it one ply deeper, where no move is left.
+        std::int64_t plies = 2 * static_cast<std::int64_t>(mate);
+        if (plies < 1) plies = 1;
+        if (plies < depth_limit) depth_limit = static_cast<std::int32_t>(plies);
+    }
+    search_node_limit = nodes == UNSET ? 0u : (nodes < 1 ? 1u : static_cast<std::uint32_t>(nodes));
+    time_limit_ms = budget >= 0 ? budget : UNLIMITED_TIME_MS;
+
+    // Step 4. The clock: held with no budget, or while pondering until ponderhit starts the budget.
+    // The held flag goes up before the budget is published, and ponderhit is looked at after,
+    // so that a ponderhit the input reader took in the meantime is never lost.
+    search_clock_held = (budget < 0 || ponder) ? 1 : 0;
+    if (ponder && budget >= 0) {
+        ponder_budget_ms = budget;
+        if (ponderhit_arrived) search_clock_held = 0;
+    }
+
+    // Step 5. The book only for a game from the start position, and only with OwnBook.
+    if (own_book && game_from_start)
+        open_book();
+    else
+        close_book();
+
+    // Step 6. The search, then the wait of an open-ended one that ended by itself.
+    SearchHooks hooks = {nullptr, &report_iteration, true};
+    find_best_move(hooks);
+    if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
+
+    Move m = pv_table[0][0];
+    if (m == 0) m = first_legal_root_move();
+    engine_print("bestmove %s\n", uci_move_text(m));
+
+    search_node_limit = 0;
+    search_clock_held = 0;
+    ponder_budget_ms = -1;
+    search_open_ended = search_pondering = 0;
+    refresh_root_moves();  // the search sorted the root list; move names are read from it in generation order
+}
+
+}  // namespace
+
+void uci_begin() {
+    init_zobrist_keys();
+    start_new_game();
+    game_from_start = 1;
+    own_book = 1;
+    move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
+    book_path[0] = '\0';
+    close_book();
+    book_reported = 0;
+    searches_pending = 0;
+    stop_arrived = ponderhit_arrived = 0;
+    ponder_budget_ms = -1;
+    search_stop_request = 0;
+    search_clock_held = 0;
+    search_node_limit = 0;
+}
+
+int uci_accept(const char *line) {
+    const char *p = skip_blanks(line);
+    const char *e = word_end(p);
+    if (word_is(p, e, "go")) {
+        // The first search of a run starts with nothing pending from one that has ended.
+        if (searches_pending.fetch_add(1) == 0) {
+            stop_arrived = 0;
+            ponderhit_arrived = 0;
+            ponder_budget_ms = -1;
+            search_stop_request = 0;
+        }
+        return UCI_QUEUED;
+    }
+    if (searches_pending == 0) return UCI_QUEUED;
+    if (word_is(p, e, "isready")) {
+        engine_print("readyok\n");
+        return UCI_ANSWERED;
+    }
+    if (word_is(p, e, "stop") || word_is(p, e, "quit")) {
+        stop_arrived = 1;
+        search_stop_request = 1;
+        return word_is(p, e, "quit") ? UCI_QUEUED : UCI_ANSWERED;
+    }
+    if (word_is(p, e, "ponderhit")) {
+        ponderhit_arrived = 1;
+        std::int32_t budget = ponder_budget_ms;
+        if (budget >= 0) {
+            search_stop_ms = static_cast<std::int32_t>(platform_tick() + static_cast<std::uint32_t>(budget));
+            search_clock_held = 0;
+        }
+        return UCI_ANSWERED;
+    }
+    return UCI_QUEUED;
+}
+
+int uci_execute(const char *line) {
+    const char *p = skip_blanks(line);
+    const char *e = word_end(p);
+    if (p == e) return 1;  // an empty line
+    if (word_is(p, e, "go")) {
+        handle_go(e);
+        searches_pending.fetch_sub(1);
+    } else if (word_is(p, e, "uci")) {
+        handle_uci();
+    } else if (word_is(p, e, "isready")) {
+        engine_print("readyok\n");
+    } else if (word_is(p, e, "position")) {
+        handle_position(e);
+    } else if (word_is(p, e, "setoption")) {
+        handle_setoption(e);
+    } else if (word_is(p, e, "ucinewgame")) {
+        start_new_game();
+        game_from_start = 1;
+    } else if (word_is(p, e, "quit")) {
+        close_book();
+        return 0;
+    } else if (word_is(p, e, "stop") || word_is(p, e, "ponderhit") || word_is(p, e, "debug") ||
+               word_is(p, e, "register")) {
+        // With no search running there is nothing to stop; debug output and registration do not exist.
+    } else {
+        engine_print("info string unknown command: %.*s\n", quoted(p, e), p);
+    }
+    return 1;
+}
+
+int uci_take_line(const char *line) { return uci_accept(line) == UCI_QUEUED ? uci_execute(line) : 1; }
+
+int uci_search_released() {
+    if (stop_arrived) return 1;
+    return search_pondering && !search_open_ended && ponderhit_arrived;
+}

@@ -1,0 +1,63 @@
+// The time budget: its shares of the clock, and whole games played on it that never run out.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "frontend/time_budget.h"
+#include "search/driver.h"
+
+namespace {
+
+TEST(TimeBudget, SharesOfTheClock) {
+    struct Case {
+        std::int32_t remaining, increment, moves_to_go, overhead, budget;
+    } cases[] = {
+        {60030, 0, 0, 30, 1970},                      // (60030 - 31 * 30) / 30: the lag of 30 moves and one kept back
+        {60030, 1000, 0, 30, 2936},                   // (60030 + 29 * 1000 - 31 * 30) / 30: the increments to come
+        {10030, 0, 5, 30, 1970},                      // (10030 - 6 * 30) / 5: moves to go share it instead
+        {10030, 0, 2, 30, 4970},                      //
+        {10030, 0, 1, 30, 8750},                      // the last move before the control keeps an eighth
+        {1000, 5000, 0, 0, 500},                      // never more than half of what is left
+        {30, 1000, 0, 30, 0},                         // nothing left after the overhead
+        {900, 0, 0, 30, 0},                           // nothing beyond the lag of the moves ahead
+        {-400, 1000, 0, 30, 0},                       // a clock already below zero
+        {5000, -100, -3, -20, 166},                   // negative inputs count as 0
+        {INT_MAX, INT_MAX, 0, 0, UNLIMITED_TIME_MS},  // the search's longest budget
+        {INT_MAX, 0, INT_MAX, 5000, UNLIMITED_TIME_MS},
+        {100000, 0, 1000, 0, 2000},  // at most 50 moves share the clock
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(time_budget_ms(c.remaining, c.increment, c.moves_to_go, c.overhead), c.budget)
+            << c.remaining << " " << c.increment << " " << c.moves_to_go << " " << c.overhead;
+}
+
+TEST(TimeBudget, GamesOnTheClockNeverRunOut) {
+    // Each move takes its whole budget and then the lag the overhead is set for; then the increment
+    // comes, and with moves to go the clock is refilled at each control. Without an increment the
+    // lag alone ends any clock, so those games are of a hundred moves.
+    struct Control {
+        std::int32_t base, increment, moves_per_control, overhead, moves;
+    } controls[] = {
+        {60000, 0, 0, 30, 100},     {10000, 0, 0, 30, 100},    {3000, 0, 0, 10, 100},
+        {180000, 2000, 0, 30, 300}, {15000, 100, 0, 100, 300}, {1000, 50, 0, 30, 300},
+        {3600000, 0, 40, 30, 300},  {60000, 0, 10, 30, 300},   {5000, 0, 1, 50, 300},
+    };
+    for (const Control &c : controls) {
+        std::int64_t clock = c.base;
+        std::int32_t to_go = c.moves_per_control;
+        for (int move = 1; move <= c.moves; ++move) {
+            std::int32_t budget = time_budget_ms(static_cast<std::int32_t>(clock), c.increment, to_go, c.overhead);
+            ASSERT_GE(budget, 0);
+            clock -= budget + c.overhead;
+            ASSERT_GT(clock, 0) << "base " << c.base << " inc " << c.increment << " moves " << c.moves_per_control
+                                << ": flag fell at move " << move;
+            clock += c.increment;
+            if (c.moves_per_control > 0 && --to_go == 0) {
+                clock += c.base;
+                to_go = c.moves_per_control;
+            }
+        }
+    }
+}
+
+}  // namespace
