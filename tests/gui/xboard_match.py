@@ -10,6 +10,11 @@ fairymax, and checks from xboard's saved PGN and its debug log that the games we
 
 The first game starts from the initial position; the second from a short opening that puts a
 capture-promotion in front of each side, so that a promotion of ours is always seen.
+
+With --uci the engine is pocketknight-uci, which xboard runs through Debian's polyglot adapter
+(-fUCI); the games start from the FEN positions of tests/gui/uci_openings.pgn, and polyglot's
+log must show that the engine had no complaint about anything polyglot sent it (no unknown
+command or option, no bad position or move) and that every bestmove had the UCI form.
 Exit status 0 when every check passes, 1 when one fails, 2 when the match could not run.
 """
 
@@ -53,14 +58,22 @@ def run_match(args, out_dir):
     home = os.path.join(out_dir, "home")  # xboard reads and writes its settings here, not in the user's home
     os.makedirs(home, exist_ok=True)
     env = dict(os.environ, HOME=home, PATH=os.environ.get("PATH", "") + ":/usr/games")
+    uci = []
+    if args.uci:
+        if not find_program("polyglot"):
+            print("missing program: polyglot (apt-get install polyglot)")
+            sys.exit(2)
+        # xboard's own adapter command, with polyglot's log of both conversations switched on.
+        uci = ["-fUCI", "-adapterCommand",
+               'polyglot -noini -log true -lf "%s" -ec "%%fcp" -ed "%%fd"' % os.path.join(out_dir, "polyglot.log")]
     command = [
         xvfb_run, "-a", "-s", "-screen 0 1280x1024x24",
         xboard,
-        "-fcp", "./" + os.path.basename(engine), "-fd", os.path.dirname(engine),
+        "-fcp", "./" + os.path.basename(engine), "-fd", os.path.dirname(engine), *uci,
         "-scp", "/bin/sh " + os.path.join(HERE, "fairymax_filter.sh") + " " + fairymax, "-sd", out_dir,
         "-mg", str(args.games),
         "-tc", args.time_control, "-inc", str(args.increment),
-        "-lgf", os.path.join(HERE, "openings.pgn"), "-lgi", "-1",
+        "-lgf", os.path.join(HERE, args.openings), "-lgi", "-1",
         "-sgf", os.path.join(out_dir, "match.pgn"),
         "-debug", "-nameOfDebugFile", os.path.join(out_dir, "debug.log"),
         "-testClaims", "true",  # xboard's default, stated: a false claim forfeits the game
@@ -143,10 +156,11 @@ def check(pgn_path, log_path, games_expected):
             failures.append("xboard found a claim of ours false: " + line)
 
     # Every promotion we sent must have been taken: xboard passes it on to fairymax as the next move.
+    # The console program writes e7e8=q; polyglot passes on the UCI program's e7e8q as it is.
     promotions = 0
     for i, line in enumerate(log):
         m = re.search(r"<first : move (" + MOVE + ")$", line)
-        if not m or not re.search(r"=[nbrq]$", m.group(1)):
+        if not m or not re.search(r"[1-8][nbrq]$", m.group(1)):
             continue
         promotions += 1
         sent_on = [l.split(">second: ", 1)[1] for l in log[i + 1:i + 12] if ">second: " in l]
@@ -163,9 +177,36 @@ def check(pgn_path, log_path, games_expected):
     return failures
 
 
+def check_uci_log(log_path):
+    """Returns the failed checks of the UCI conversation in polyglot's log, and prints what it found."""
+    if not os.path.exists(log_path):
+        return ["polyglot wrote no log (%s)" % log_path]
+    failures = []
+    with open(log_path, encoding="latin-1") as f:
+        lines = f.read().splitlines()
+    to_engine = [l.split("Adapter->Engine: ", 1)[1] for l in lines if "Adapter->Engine: " in l]
+    from_engine = [l.split("Engine->Adapter: ", 1)[1] for l in lines if "Engine->Adapter: " in l]
+    for line in from_engine:
+        if line.startswith("info string"):
+            failures.append("the engine complained about what polyglot sent: " + line)
+        if line.startswith("bestmove") and not re.fullmatch(r"bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)", line):
+            failures.append("a bestmove not in UCI form: " + line)
+    bestmoves = sum(1 for l in from_engine if l.startswith("bestmove"))
+    gos = sum(1 for l in to_engine if l.startswith("go"))
+    if bestmoves == 0:
+        failures.append("polyglot's log holds no bestmove of the engine")
+    print("polyglot sent the engine %d lines (%d go), the engine sent %d (%d bestmove)"
+          % (len(to_engine), gos, len(from_engine), bestmoves))
+    print("commands polyglot used: " + " ".join(sorted(set(l.split()[0] for l in to_engine if l))))
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--engine", required=True, help="the pocketknight console program")
+    parser.add_argument("--engine", required=True, help="the pocketknight console program (with --uci: pocketknight-uci)")
+    parser.add_argument("--uci", action="store_true", help="the engine speaks UCI: run it through polyglot")
+    parser.add_argument("--openings", help="the games' openings, in tests/gui (default: openings.pgn, "
+                        "with --uci uci_openings.pgn)")
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--time-control", default="0:30", help="minutes[:seconds] per game (xboard's -tc)")
     parser.add_argument("--increment", type=int, default=1, help="seconds added per move (xboard's -inc)")
@@ -173,13 +214,15 @@ def main():
     parser.add_argument("--attempts", type=int, default=2, help="matches to try when the opponent fails")
     parser.add_argument("--out", help="directory for the PGN and the logs (default: a new temporary one)")
     args = parser.parse_args()
+    if args.openings is None:
+        args.openings = "uci_openings.pgn" if args.uci else "openings.pgn"
 
     out_dir = os.path.abspath(args.out) if args.out else tempfile.mkdtemp(prefix="pocketknight-xboard-")
     os.makedirs(out_dir, exist_ok=True)
 
     # fairymax has been seen to die at the start of a match; a match it spoils is played again.
     for attempt in range(1, args.attempts + 1):
-        for name in ("match.pgn", "debug.log"):
+        for name in ("match.pgn", "debug.log", "polyglot.log"):
             if os.path.exists(os.path.join(out_dir, name)):
                 os.remove(os.path.join(out_dir, name))  # xboard appends to the game file
         rc, seconds = run_match(args, out_dir)
@@ -196,6 +239,8 @@ def main():
         print("FAILED: the match did not finish")
         return 2
     failures = check(pgn, log, args.games)
+    if args.uci:
+        failures += check_uci_log(os.path.join(out_dir, "polyglot.log"))
     for f in failures:
         print("FAILED: " + f)
     if not failures:
