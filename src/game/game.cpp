@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "board/fen.h"
 #include "board/gameend.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -18,6 +19,12 @@ void refresh_root_moves() {
 void start_new_game() {
     reset_position();
     generate_moves();
+}
+
+const char *start_game_from_fen(const char *fen) {
+    const char *error = set_position_from_fen(fen);
+    if (error == nullptr) generate_moves();
+    return error;
 }
 
 int play_game_move(Move m) {

@@ -22,6 +22,10 @@ void refresh_root_moves();
 // Starts a new game from the start position, its root list built.
 void start_new_game();
 
+// Starts a new game from the position of FEN text, its root list built; returns null, or the
+// reader's message naming the bad field, and then the game is unchanged.
+const char *start_game_from_fen(const char *fen);
+
 // Plays m in the game and rebuilds the root list; returns the result the game now has
 // (GAME_GOES_ON when it goes on), or GAME_MOVE_REFUSED when the game is full or the rules refuse m.
 int play_game_move(Move m);
