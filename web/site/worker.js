@@ -1,0 +1,32 @@
+// The engine's thinking off the page's thread. Messages in: {type: 'init', module, book} once,
+// then {type: 'search', id, moves, depth, timeMs, book}. Messages out: {type: 'ready'},
+// {type: 'iteration', id, ...} per finished iteration and {type: 'best', id, move, book, nodes}.
+import { Engine } from './engine.js';
+
+let ready = null;
+let engine = null;
+let searchId = 0;
+
+async function setUp({ module, book }) {
+  engine = await Engine.create(module, (info) => postMessage({ type: 'iteration', id: searchId, ...info }));
+  if (book) engine.setBookText(book);
+  postMessage({ type: 'ready' });
+}
+
+onmessage = async ({ data }) => {
+  if (data.type === 'init') {
+    ready = setUp(data);
+    return;
+  }
+  await ready;
+  if (data.type === 'search') {
+    searchId = data.id;
+    engine.newGame();
+    for (const move of data.moves) {
+      if (!engine.play(move)) throw new Error(`worker: illegal move in the game: ${move}`);
+    }
+    engine.useBook(Boolean(data.book));
+    const best = engine.search({ depth: data.depth, timeMs: data.timeMs });
+    postMessage({ type: 'best', id: data.id, ...best });
+  }
+};
