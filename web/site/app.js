@@ -1,0 +1,437 @@
+// The page: one game against the engine. The rules (legal moves, SAN, the game end) come from an
+// engine instance on this thread; the searching is done by another in a worker, so the page
+// stays responsive. "Move now" ends that worker and plays the best move of its last finished
+// iteration; a fresh worker is started for the next search.
+import { BoardView, squareName, squareNumber } from './board.js';
+import { Engine, compileEngine } from './engine.js';
+
+const STORAGE_KEY = 'pocketknight-game';
+const MATE_SCORE = 10000;
+const END_TEXT = {
+  'white-mates': ['Checkmate. White wins.', '1-0'],
+  'black-mates': ['Checkmate. Black wins.', '0-1'],
+  stalemate: ['Stalemate. The game is drawn.', '1/2-1/2'],
+  repetition: ['Draw by threefold repetition.', '1/2-1/2'],
+  'fifty-moves': ['Draw by the fifty-move rule.', '1/2-1/2'],
+};
+
+const $ = (id) => document.getElementById(id);
+
+const state = {
+  moves: [], // [{uci, san}] from the start position
+  player: 'w',
+  flipped: false,
+  strength: 't1000',
+  book: true,
+};
+
+let rules; // the engine instance that knows the rules, on this thread
+let legal = []; // the legal moves of the current position
+let thinker; // the searching worker
+let board;
+
+// Runs the searching engine in a worker; one search at a time.
+class Thinker {
+  constructor(module, bookText) {
+    this.module = module;
+    this.bookText = bookText;
+    this.nextId = 1;
+    this.current = null; // {id, resolve, last}
+    this.start();
+  }
+
+  start() {
+    this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+    this.worker.onmessage = ({ data }) => this.message(data);
+    this.worker.onerror = (event) => {
+      console.error('engine worker failed:', event.message);
+      this.finish(null);
+    };
+    this.worker.postMessage({ type: 'init', module: this.module, book: this.bookText });
+  }
+
+  message(data) {
+    if (!this.current || data.id !== this.current.id) return;
+    if (data.type === 'iteration') {
+      this.current.last = data;
+      this.current.onIteration(data);
+    } else if (data.type === 'best') {
+      this.lastWasBook = data.book;
+      this.finish(data.move);
+    }
+  }
+
+  finish(move) {
+    const current = this.current;
+    this.current = null;
+    if (current) current.resolve(move);
+  }
+
+  get busy() {
+    return this.current !== null;
+  }
+
+  // Searches the game after moves; resolves with the move in coordinates, or null when cancelled.
+  search(moves, { depth, timeMs, book }, onIteration) {
+    if (this.current) this.cancel();
+    return new Promise((resolve) => {
+      const id = this.nextId++;
+      this.current = { id, resolve, last: null, onIteration };
+      this.worker.postMessage({ type: 'search', id, moves, depth, timeMs, book });
+    });
+  }
+
+  // Returns whether a finished iteration is there for "Move now" to play.
+  get canMoveNow() {
+    return Boolean(this.current && this.current.last && this.current.last.pv.length);
+  }
+
+  // Stops the search and resolves it with the best move of the last finished iteration.
+  moveNow() {
+    if (!this.canMoveNow) return;
+    const move = this.current.last.pv[0];
+    this.lastWasBook = false;
+    this.restart();
+    this.finish(move);
+  }
+
+  // Stops the search; it resolves with null.
+  cancel() {
+    if (!this.current) return;
+    this.restart();
+    this.finish(null);
+  }
+
+  restart() {
+    this.worker.terminate();
+    this.start();
+  }
+}
+
+// Step 1. The game and its storage.
+
+function save() {
+  try {
+    localStorage.setItem(STORAGE_KEY, JSON.stringify({
+      moves: state.moves.map((m) => m.uci), player: state.player, flipped: state.flipped,
+      strength: state.strength, book: state.book,
+    }));
+  } catch {
+    // Storage may be off or full; the game goes on unsaved.
+  }
+}
+
+function load() {
+  let saved = null;
+  try {
+    saved = JSON.parse(localStorage.getItem(STORAGE_KEY) || 'null');
+  } catch {
+    saved = null;
+  }
+  if (!saved || typeof saved !== 'object') return;
+  if (saved.player === 'w' || saved.player === 'b') state.player = saved.player;
+  state.flipped = Boolean(saved.flipped);
+  if ([...$('strength').options].some((o) => o.value === saved.strength)) state.strength = saved.strength;
+  if (typeof saved.book === 'boolean') state.book = saved.book;
+  for (const uci of Array.isArray(saved.moves) ? saved.moves : []) {
+    const move = rules.play(String(uci));
+    if (!move) break;
+    state.moves.push(move);
+  }
+}
+
+function turn() {
+  return state.moves.length % 2 === 0 ? 'w' : 'b';
+}
+
+function searchLimits() {
+  const value = Number(state.strength.slice(1));
+  return state.strength[0] === 'd' ? { depth: value, timeMs: 0 } : { depth: 32, timeMs: value };
+}
+
+// Step 2. Drawing the page from the game.
+
+function say(text) {
+  $('status').textContent = text;
+}
+
+function scoreText(score, engineColour) {
+  const white = engineColour === 'w' ? score : -score;
+  if (Math.abs(white) > 9000) {
+    const moves = Math.ceil((MATE_SCORE - Math.abs(white)) / 2);
+    return `${white > 0 ? '' : '-'}#${moves}`;
+  }
+  return (white >= 0 ? '+' : '') + (white / 100).toFixed(2);
+}
+
+function pgn() {
+  const end = rules.gameEnd();
+  const result = end ? END_TEXT[end][1] : '*';
+  const date = new Date().toISOString().slice(0, 10).replaceAll('-', '.');
+  const you = 'You', engine = 'pocketknight';
+  const lines = [
+    '[Event "Casual game"]', '[Site "pocketknight in the browser"]', `[Date "${date}"]`, '[Round "-"]',
+    `[White "${state.player === 'w' ? you : engine}"]`, `[Black "${state.player === 'b' ? you : engine}"]`,
+    `[Result "${result}"]`, '',
+  ];
+  const words = [];
+  state.moves.forEach((m, i) => {
+    if (i % 2 === 0) words.push(`${i / 2 + 1}.`);
+    words.push(m.san);
+  });
+  words.push(result);
+  let line = '';
+  const body = [];
+  for (const word of words) {
+    if (line && line.length + word.length + 1 > 79) {
+      body.push(line);
+      line = word;
+    } else {
+      line = line ? `${line} ${word}` : word;
+    }
+  }
+  body.push(line);
+  return `${lines.join('\n')}\n${body.join('\n')}\n`;
+}
+
+let pgnUrl = null;
+
+function render() {
+  const position = rules.position();
+  legal = rules.legalMoves();
+  const last = state.moves.at(-1);
+  const kingLetter = position.turn === 'w' ? 'K' : 'k';
+  const check = position.check ? position.squares.indexOf(kingLetter) : -1;
+  const flipped = state.flipped !== (state.player === 'b');
+  board.render({
+    squares: position.squares,
+    flipped,
+    lastMove: last ? [squareNumber(last.uci.slice(0, 2)), squareNumber(last.uci.slice(2, 4))] : null,
+    check: check >= 0 ? check : null,
+    description: `Board, ${position.turn === 'w' ? 'White' : 'Black'} to move${last ? `, last move ${last.san}` : ''}`,
+  });
+
+  const list = $('moves');
+  list.replaceChildren(...state.moves.map((m, i) => {
+    const item = document.createElement('li');
+    item.textContent = i % 2 === 0 ? `${i / 2 + 1}. ${m.san}` : `${(i + 1) / 2}… ${m.san}`;
+    return item;
+  }));
+  if (list.lastElementChild) list.lastElementChild.scrollIntoView({ block: 'nearest' });
+
+  const end = rules.gameEnd();
+  $('result').textContent = end ? END_TEXT[end][0] : '';
+  $('take-back').disabled = !state.moves.some((_, i) => (i % 2 === 0 ? 'w' : 'b') === state.player);
+  $('move-now').disabled = !thinker.canMoveNow;
+  $('side').value = state.player;
+  $('strength').value = state.strength;
+  $('book').checked = state.book;
+
+  const text = pgn();
+  $('pgn-text').value = text;
+  if (pgnUrl) URL.revokeObjectURL(pgnUrl);
+  pgnUrl = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
+  $('download-pgn').href = pgnUrl;
+}
+
+// Step 3. Moves: the player's and the engine's.
+
+function gameOver() {
+  return rules.gameEnd() !== '';
+}
+
+function playerToMove() {
+  return turn() === state.player && !gameOver();
+}
+
+// Plays a legal move (coordinates or SAN) in the game; returns it, or null when it is illegal.
+function playMove(text) {
+  const move = rules.play(text);
+  if (!move) return null;
+  state.moves.push(move);
+  return move;
+}
+
+// Saves and redraws after the game changed, and lets the engine move when it is its turn.
+function afterChange() {
+  save();
+  render();
+  if (!gameOver() && turn() !== state.player && !thinker.busy) think();
+}
+
+async function think() {
+  const engineColour = turn();
+  const limits = searchLimits();
+  $('thinking').textContent = '';
+  say('The engine is thinking…');
+  const move = await thinker.search(state.moves.map((m) => m.uci), { ...limits, book: state.book }, (info) => {
+    const pv = rules.lineSan(info.pv).join(' ');
+    const line = `depth ${info.depth}  ${scoreText(info.score, engineColour)}  ${info.nodes} nodes  ${pv}\n`;
+    const box = $('thinking');
+    box.append(line);
+    box.scrollTop = box.scrollHeight;
+    $('move-now').disabled = false;
+  });
+  $('move-now').disabled = true;
+  if (move === null) return; // cancelled: whoever cancelled has redrawn the page
+  const played = playMove(move);
+  if (!played) {
+    say(`The engine chose an illegal move (${move}).`);
+    return;
+  }
+  say(`The engine played ${played.san}${thinker.lastWasBook ? ' (from its book)' : ''}.`);
+  afterChange();
+}
+
+// Tries the player's move from the board; asks for the promotion piece when there is a choice.
+async function boardMove(from, to) {
+  const prefix = squareName(from) + squareName(to);
+  const choices = legal.filter((m) => m.uci.startsWith(prefix));
+  if (choices.length === 0) return;
+  let uci = choices[0].uci;
+  if (choices.length > 1) {
+    const piece = await askPromotion();
+    if (!piece) {
+      render();
+      return;
+    }
+    uci = prefix + piece;
+  }
+  playerMove(uci);
+}
+
+function playerMove(text) {
+  if (gameOver()) {
+    say('The game is over. Start a new game to play again.');
+    return false;
+  }
+  if (!playerToMove()) {
+    say('Please wait for the engine to move.');
+    return false;
+  }
+  const move = playMove(text);
+  if (!move) {
+    say(`Illegal move: ${text}`);
+    return false;
+  }
+  say(`You played ${move.san}.`);
+  afterChange();
+  return true;
+}
+
+function askPromotion() {
+  const dialog = $('promotion');
+  return new Promise((resolve) => {
+    const done = (value) => {
+      dialog.removeEventListener('click', onClick);
+      dialog.removeEventListener('cancel', onCancel);
+      dialog.close();
+      resolve(value);
+    };
+    const onClick = (event) => {
+      const button = event.target.closest('button');
+      if (button) done(button.value);
+    };
+    const onCancel = (event) => {
+      event.preventDefault();
+      done('');
+    };
+    dialog.addEventListener('click', onClick);
+    dialog.addEventListener('cancel', onCancel);
+    dialog.showModal();
+    dialog.querySelector('button').focus();
+  });
+}
+
+// Step 4. The controls.
+
+function newGame() {
+  thinker.cancel();
+  rules.newGame();
+  state.moves = [];
+  $('thinking').textContent = '';
+  say('New game.');
+  afterChange();
+}
+
+// Takes moves back until the player's last move is undone and it is the player's turn again.
+function takeBack() {
+  thinker.cancel();
+  while (state.moves.length > 0) {
+    const mover = state.moves.length % 2 === 1 ? 'w' : 'b';
+    state.moves.pop();
+    rules.undo();
+    if (mover === state.player) break;
+  }
+  say('Move taken back.');
+  afterChange();
+}
+
+function wireControls() {
+  $('move-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    const field = $('move');
+    const text = field.value.trim();
+    if (!text) return;
+    if (playerMove(text)) field.value = '';
+  });
+  $('new-game').addEventListener('click', newGame);
+  $('take-back').addEventListener('click', takeBack);
+  $('move-now').addEventListener('click', () => thinker.moveNow());
+  $('flip').addEventListener('click', () => {
+    state.flipped = !state.flipped;
+    save();
+    render();
+  });
+  $('side').addEventListener('change', () => {
+    state.player = $('side').value;
+    if (thinker.busy && turn() === state.player) thinker.cancel();
+    afterChange();
+  });
+  $('strength').addEventListener('change', () => {
+    state.strength = $('strength').value;
+    save();
+  });
+  $('book').addEventListener('change', () => {
+    state.book = $('book').checked;
+    save();
+  });
+  $('copy-pgn').addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText(pgn());
+      say('PGN copied.');
+    } catch {
+      $('pgn-text').select();
+      say('Select the PGN text and copy it.');
+    }
+  });
+}
+
+async function main() {
+  const module = await compileEngine();
+  rules = await Engine.create(module);
+  let bookText = '';
+  try {
+    const response = await fetch('book.txt');
+    if (response.ok) bookText = await response.text();
+  } catch {
+    bookText = '';
+  }
+  thinker = new Thinker(module, bookText);
+  board = new BoardView($('board'), {
+    canPick: (s) => playerToMove() && legal.some((m) => m.uci.startsWith(squareName(s))),
+    targetsOf: (s) => legal.filter((m) => m.uci.startsWith(squareName(s))).map((m) => squareNumber(m.uci.slice(2, 4))),
+    onMove: (from, to) => boardMove(from, to),
+  });
+  load();
+  wireControls();
+  $('loading').remove();
+  $('app').hidden = false;
+  document.body.dataset.ready = 'true';
+  afterChange();
+}
+
+main().catch((error) => {
+  console.error(error);
+  $('loading').textContent = `The engine could not start: ${error.message}`;
+});
