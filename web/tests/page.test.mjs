@@ -222,6 +222,41 @@ describe('the engine in the browser', () => {
   }
 });
 
+describe('move text in the browser engine', () => {
+  // Each case: a game, then moves of the position reached, in coordinates and SAN.
+  const cases = [
+    { name: 'knights told apart by file', moves: ['g1f3', 'a7a6', 'd2d3', 'a6a5'], san: { b1d2: 'Nbd2', f3d2: 'Nfd2' } },
+    { name: 'knights told apart by rank', moves: ['g1f3', 'a7a6', 'f3h4', 'a6a5', 'h4f5', 'b7b6', 'd2d3', 'b6b5', 'b1d2', 'c7c6', 'd2f3', 'c6c5'], san: { f3d4: 'N3d4', f5d4: 'N5d4', f5h4: 'N5h4' } },
+    { name: 'rooks told apart by file', moves: ['a2a4', 'h7h6', 'a1a3', 'h6h5', 'h2h4', 'g7g6', 'h1h3', 'g6g5'], san: { a3d3: 'Rad3', h3d3: 'Rhd3', a3a2: 'Ra2' } },
+    { name: 'en passant, check and mate', moves: ['e2e4', 'f7f6', 'e4e5', 'd7d5'], san: { e5d6: 'exd6', e5f6: 'exf6', d1h5: 'Qh5+' } },
+    { name: 'a mate', moves: ['e2e4', 'f7f6', 'd2d4', 'g7g5'], san: { d1h5: 'Qh5#' } },
+    { name: 'castling', moves: ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1c4', 'g8f6'], san: { e1g1: 'O-O' } },
+    { name: 'promotions', moves: ['a2a4', 'b7b5', 'a4b5', 'a7a6', 'b5a6', 'c8b7', 'a6b7', 'b8c6'], san: { b7a8q: 'bxa8=Q', b7b8n: 'b8=N', b7b8r: 'b8=R' } },
+  ];
+  for (const c of cases) {
+    test(`${c.name}: written in SAN and played from it`, async () => {
+      const page = await openPage(browser, site.url, VIEWPORTS.desktop);
+      const { legal, played } = await page.evaluate(async ([moves, wanted]) => {
+        const { Engine, compileEngine } = await import('./engine.js');
+        const engine = await Engine.create(await compileEngine());
+        for (const move of moves) if (!engine.play(move)) throw new Error(`illegal: ${move}`);
+        const legal = Object.fromEntries(engine.legalMoves().map((m) => [m.uci, m.san]));
+        const played = {};
+        for (const san of Object.values(wanted)) {
+          played[san] = engine.play(san)?.uci ?? null;
+          engine.undo();
+        }
+        return { legal, played };
+      }, [c.moves, c.san]);
+      for (const [uci, san] of Object.entries(c.san)) {
+        assert.equal(legal[uci], san, uci);
+        assert.equal(played[san], uci, san);
+      }
+      await closePage(page);
+    });
+  }
+});
+
 // Returns a line that leaves both sides a pawn on the way to promotion.
 function promotionRace() {
   return ['a2a4', 'h7h5', 'a4a5', 'h5h4', 'a5a6', 'h4h3', 'a6b7', 'h3g2', 'g1f3', 'a7a6'];
