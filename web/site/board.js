@@ -34,7 +34,17 @@ export class BoardView {
     this.squares = Array(64).fill('.');
     this.picked = null;
     this.drag = null;
-    this.svg = element('svg', { viewBox: '0 0 8 8', role: 'img', 'aria-label': 'Board' }, container);
+    // The board takes the focus too: arrow keys move a cursor, Enter or Space acts as a tap.
+    this.svg = element('svg', { viewBox: '0 0 8 8', role: 'application', 'aria-label': 'Board', tabindex: '0',
+      'aria-roledescription': 'chess board' }, container);
+    this.cursor = 52; // e2
+    this.focused = false;
+    this.announcer = document.createElement('p');
+    this.announcer.className = 'visually-hidden';
+    this.announcer.setAttribute('aria-live', 'polite');
+    this.announcer.id = `${container.id}-cursor`;
+    container.appendChild(this.announcer);
+    this.svg.setAttribute('aria-describedby', this.announcer.id);
     this.squareLayer = element('g', {}, this.svg);
     this.markLayer = element('g', {}, this.svg);
     this.pieceLayer = element('g', {}, this.svg);
@@ -42,6 +52,68 @@ export class BoardView {
     this.svg.addEventListener('pointermove', (e) => this.pointerMove(e));
     this.svg.addEventListener('pointerup', (e) => this.pointerUp(e));
     this.svg.addEventListener('pointercancel', () => this.endDrag());
+    this.svg.addEventListener('keydown', (e) => this.keyDown(e));
+    // The cursor shows only when the focus came from the keyboard, not from a click.
+    this.svg.addEventListener('focus', () => {
+      this.focused = this.svg.matches(':focus-visible');
+      if (!this.focused) return;
+      this.draw();
+      this.announce();
+    });
+    this.svg.addEventListener('blur', () => {
+      if (!this.focused) return;
+      this.focused = false;
+      this.draw();
+    });
+  }
+
+  // Says what is on the cursor's square, for screen readers.
+  announce() {
+    const piece = this.squares[this.cursor];
+    const what = piece === '.' ? 'empty' : `${piece === piece.toLowerCase() ? 'black' : 'white'} ${NAMES[piece.toLowerCase()]}`;
+    const picked = this.picked === null ? '' : `, ${squareName(this.picked)} picked`;
+    this.announcer.textContent = `${squareName(this.cursor)}, ${what}${picked}`;
+  }
+
+  keyDown(event) {
+    const steps = { ArrowUp: [0, -1], ArrowDown: [0, 1], ArrowLeft: [-1, 0], ArrowRight: [1, 0] };
+    if (steps[event.key]) {
+      event.preventDefault();
+      let [x, y] = this.place(this.cursor);
+      x = Math.min(7, Math.max(0, x + steps[event.key][0]));
+      y = Math.min(7, Math.max(0, y + steps[event.key][1]));
+      this.cursor = this.flipped ? (7 - y) * 8 + (7 - x) : y * 8 + x;
+      this.draw();
+      this.announce();
+    } else if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      this.choose(this.cursor);
+      this.announce();
+    } else if (event.key === 'Escape' && this.picked !== null) {
+      this.pick(null);
+      this.announce();
+    }
+  }
+
+  // Acts on a tap of square s: plays the picked piece there, or picks the piece on s.
+  // Returns true when s was picked (or was already).
+  choose(s) {
+    if (this.picked !== null && this.picked !== s && this.hooks.targetsOf(this.picked).includes(s)) {
+      const from = this.picked;
+      this.pick(null);
+      this.hooks.onMove(from, s);
+      return false;
+    }
+    if (this.picked === s) {
+      this.pick(null);
+      return false;
+    }
+    if (!this.hooks.canPick(s)) {
+      this.pick(null);
+      return false;
+    }
+    this.pick(s);
+    return true;
   }
 
   // Returns the board column and row at which square s is drawn.
@@ -91,6 +163,10 @@ export class BoardView {
       if (this.check === s) mark = 'check';
       if (this.picked === s) mark = 'picked';
       if (mark) element('rect', { x, y, width: 1, height: 1, class: mark, 'pointer-events': 'none' }, this.markLayer);
+      if (this.focused && this.cursor === s) {
+        element('rect', { x: x + 0.04, y: y + 0.04, width: 0.92, height: 0.92, class: 'cursor', 'pointer-events': 'none' },
+          this.markLayer);
+      }
       if (targets.includes(s)) {
         const occupied = this.squares[s] !== '.';
         element('circle', {
@@ -127,21 +203,13 @@ export class BoardView {
     if (event.button !== 0) return;
     const s = this.squareAt(event);
     if (s === null) return;
-    if (this.picked !== null && this.picked !== s && this.hooks.targetsOf(this.picked).includes(s)) {
-      const from = this.picked;
-      this.pick(null);
-      this.hooks.onMove(from, s);
-      return;
-    }
-    if (!this.hooks.canPick(s)) {
-      this.pick(null);
-      return;
-    }
+    this.cursor = s;
     const wasPicked = this.picked === s;
-    if (!wasPicked) this.pick(s);
+    // A tap on the picked piece may start a drag: it is put down only if the pointer stays.
+    if (!wasPicked && !this.choose(s)) return;
     this.svg.setPointerCapture(event.pointerId);
     const [x, y] = this.pointOf(event);
-    this.drag = { from: s, x, y, moved: false, wasPicked, glyph: this.pieceLayer.querySelector(`[data-piece="${squareName(s)}"]`) };
+    this.drag = { from: s, x, y, moved: false, wasPicked };
   }
 
   pointerMove(event) {
@@ -150,9 +218,10 @@ export class BoardView {
     const dx = x - this.drag.x, dy = y - this.drag.y;
     if (!this.drag.moved && Math.hypot(dx, dy) < DRAG_THRESHOLD) return;
     this.drag.moved = true;
-    if (this.drag.glyph) {
-      this.drag.glyph.setAttribute('transform', `translate(${dx} ${dy})`);
-      this.drag.glyph.classList.add('dragging');
+    const glyph = this.pieceLayer.querySelector(`[data-piece="${squareName(this.drag.from)}"]`);
+    if (glyph) {
+      glyph.setAttribute('transform', `translate(${dx} ${dy})`);
+      glyph.classList.add('dragging');
     }
   }
 
@@ -174,9 +243,10 @@ export class BoardView {
   }
 
   endDrag() {
-    if (this.drag && this.drag.glyph) {
-      this.drag.glyph.removeAttribute('transform');
-      this.drag.glyph.classList.remove('dragging');
+    if (this.drag) {
+      const glyph = this.pieceLayer.querySelector(`[data-piece="${squareName(this.drag.from)}"]`);
+      glyph?.removeAttribute('transform');
+      glyph?.classList.remove('dragging');
     }
     this.drag = null;
   }

@@ -58,10 +58,10 @@ export function launchBrowser() {
 }
 
 // Opens the page in a fresh context at viewport, with `saved` (a stored game) in its local
-// storage before the first load; resolves once the page is ready. page.errors collects every
+// storage before the first load (and a touch screen when hasTouch); resolves once the page is ready. page.errors collects every
 // console error and uncaught exception.
-export async function openPage(browser, url, viewport, saved = null) {
-  const context = await browser.newContext({ viewport });
+export async function openPage(browser, url, viewport, saved = null, { hasTouch = false } = {}) {
+  const context = await browser.newContext({ viewport, hasTouch });
   if (saved) {
     await context.addInitScript(([key, value]) => {
       if (sessionStorage.getItem('seeded') === null) {

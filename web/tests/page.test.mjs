@@ -83,12 +83,17 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
       await closePage(page);
     });
 
-    test('a short game by mouse: tap-tap shows the targets, a drag plays too', async () => {
-      const page = await openPage(browser, site.url, viewport, QUICK);
-      await page.click('[data-square="e2"]');
+    const pointer = size === 'phone' ? 'touch' : 'mouse';
+    test(`a short game by ${pointer}: tap-tap shows the targets, a drag plays too`, async () => {
+      const page = await openPage(browser, site.url, viewport, QUICK, { hasTouch: pointer === 'touch' });
+      const tap = (square) => (pointer === 'touch' ? page.tap(`[data-square="${square}"]`) : page.click(`[data-square="${square}"]`));
+      await tap('e2');
       const targets = await page.$$eval('[data-target]', (nodes) => nodes.map((n) => n.dataset.target).sort());
       assert.deepEqual(targets, ['e3', 'e4']);
-      await page.click('[data-square="e4"]');
+      await tap('e2'); // a second tap puts the piece down
+      assert.equal(await page.locator('[data-target]').count(), 0);
+      await tap('e2');
+      await tap('e4');
       await waitForMoves(page, 2);
 
       const from = await page.locator('[data-square="g1"]').boundingBox();
@@ -104,6 +109,24 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
       // The page fits the screen: nothing wider than the viewport.
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
       if (size === 'desktop' && process.env.PK_WEB_SCREENSHOT) await page.screenshot({ path: process.env.PK_WEB_SCREENSHOT });
+      await closePage(page);
+    });
+
+    test('the board by keyboard: arrows move the cursor, Enter picks and plays', async () => {
+      const page = await openPage(browser, site.url, viewport, { ...QUICK, player: 'b', moves: ['d2d4'] });
+      await page.locator('#board svg').focus();
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Shift+Tab'); // the focus as the keyboard brings it: the cursor shows
+      assert.equal(await page.locator('.cursor').count(), 1);
+      // Playing Black, the board is turned: the cursor starts on e2, near the top, and d is to its right.
+      for (const key of ['Down', 'Down', 'Down', 'Down', 'Down', 'Right']) await page.keyboard.press(`Arrow${key}`);
+      await page.keyboard.press('Enter'); // picks the pawn on d7
+      assert.deepEqual(await page.$$eval('[data-target]', (nodes) => nodes.map((n) => n.dataset.target).sort()), ['d5', 'd6']);
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('Enter');
+      await waitForMoves(page, 3);
+      assert.equal((await moveTexts(page))[1], '1… d5');
       await closePage(page);
     });
 
