@@ -45,6 +45,8 @@ class Thinker {
     this.worker.onmessage = ({ data }) => this.message(data);
     this.worker.onerror = (event) => {
       console.error('engine worker failed:', event.message);
+      say('The engine failed; take back or start a new game.');
+      this.restart();
       this.finish(null);
     };
     this.worker.postMessage({ type: 'init', module: this.module, book: this.bookText });
@@ -217,7 +219,7 @@ function render() {
     item.textContent = i % 2 === 0 ? `${i / 2 + 1}. ${m.san}` : `${(i + 1) / 2}… ${m.san}`;
     return item;
   }));
-  if (list.lastElementChild) list.lastElementChild.scrollIntoView({ block: 'nearest' });
+  list.scrollTop = list.scrollHeight; // the list scrolls, never the page
 
   const end = rules.gameEnd();
   $('result').textContent = end ? END_TEXT[end][0] : '';

@@ -225,6 +225,14 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
 }
 
 describe('the engine in the browser', () => {
+  test('answers from its opening book when the book is on', async () => {
+    const page = await openPage(browser, site.url, VIEWPORTS.desktop, { ...QUICK, book: true });
+    await typeMove(page, 'e4');
+    await page.getByRole('status').filter({ hasText: /The engine played \S+ \(from its book\)\./ }).waitFor();
+    assert.equal(await page.getByRole('log', { name: 'Thinking' }).innerText(), '');
+    await closePage(page);
+  });
+
   // Positions out of the book's reach do not matter here: both sides search without one.
   const cases = [
     { name: 'the start position', moves: [], depth: 5 },
