@@ -2,6 +2,7 @@
 // promotion, take-back and "Move now", a new game, the game-end messages, a reload, at phone and
 // desktop size; and the engine in the browser searching exactly as the native build does.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { browserSearch, launchBrowser, nativeSearch, openPage, serveSite } from './harness.mjs';
 
@@ -183,7 +184,7 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
 
     const endings = [
       // Fool's mate, the last move played by the player.
-      { name: 'checkmate', moves: ['f2f3', 'e7e5', 'g2g4'], player: 'b', type: 'Qh4', text: 'Checkmate. Black wins.', result: '0-1' },
+      { name: 'checkmate', moves: ['f2f3', 'e7e5', 'g2g4'], player: 'b', type: 'Qh4', text: 'Checkmate. Black wins.', result: '0-1', movetext: '1. f3 e5 2. g4 Qh4# 0-1' },
       // Sam Loyd's ten-move stalemate.
       { name: 'stalemate', moves: ['e2e3', 'a7a5', 'd1h5', 'a8a6', 'h5a5', 'h7h5', 'h2h4', 'a6h6', 'a5c7', 'f7f6', 'c7d7', 'e8f7', 'd7b7', 'd8d3', 'b7b8', 'd3h7', 'b8c8', 'f7g6', 'c8e6'], text: 'Stalemate. The game is drawn.', result: '1/2-1/2' },
       // The start position for the third time.
@@ -197,6 +198,11 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
         const pgn = await page.locator('#pgn-text').inputValue();
         assert.match(pgn, new RegExp(`\\[Result "${e.result}"\\]`));
         assert.ok(pgn.trimEnd().endsWith(e.result));
+        if (e.movetext) assert.ok(pgn.includes(`\n\n${e.movetext}\n`), pgn);
+        // The download is the same text.
+        await page.getByText('Game as PGN').click();
+        const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('link', { name: 'Download PGN' }).click()]);
+        assert.equal(fs.readFileSync(await download.path(), 'utf8'), pgn);
         // Nothing more is played: not by the engine, not by the player.
         await typeMove(page, 'a2a3');
         await page.getByRole('status').filter({ hasText: 'The game is over' }).waitFor();
