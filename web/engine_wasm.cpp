@@ -1,19 +1,16 @@
 // The engine's interface to the web page: plain C functions over the core's one game, text passed
 // through two fixed buffers in the module's memory, and each finished search iteration handed to
 // the page through an imported function.
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "board/fen.h"
 #include "board/gameend.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
 #include "book/book.h"
-#include "frontend/game_moves.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
+#include "game/game.h"
 #include "platform/platform_wasm.h"
 #include "search/alphabeta.h"
 #include "search/driver.h"
@@ -30,24 +27,10 @@ namespace {
 constexpr int TEXT_CAPACITY = 8192;
 constexpr int BOOK_CAPACITY = 256 * 1024;
 
-// Game-end codes, as the page reads them.
-constexpr int END_NONE = 0;
-constexpr int END_WHITE_MATES = 1;
-constexpr int END_BLACK_MATES = 2;
-constexpr int END_STALEMATE = 3;
-constexpr int END_REPETITION = 4;
-constexpr int END_FIFTY_MOVES = 5;
-
 char text_in[TEXT_CAPACITY];
 char text_out[TEXT_CAPACITY];
 int text_out_length;
 char book_buffer[BOOK_CAPACITY];
-
-// The engine's printed output, one line at a time: a search's thinking or a game-end line.
-char line[512];
-int line_length;
-int last_game_end;
-int searching;
 
 // Appends text to the output buffer, cut short when it is full.
 void out_append(const char *text) {
@@ -60,59 +43,19 @@ void out_clear() {
     text_out[0] = '\0';
 }
 
-// Reads the XBoard thinking line "depth score centiseconds nodes pv..." and passes it to the page.
-void report_thinking(const char *text) {
-    char *end;
-    long depth = std::strtol(text, &end, 10);
-    long score = std::strtol(end, &end, 10);
-    long centiseconds = std::strtol(end, &end, 10);
-    long nodes = std::strtol(end, &end, 10);
-    while (*end == ' ') ++end;
-    page_iteration(static_cast<int>(depth), static_cast<int>(score), static_cast<int>(nodes),
-                   static_cast<int>(centiseconds * 10), end);
-}
-
-// Files one finished line of engine output: thinking during a search, else a game-end line.
-void take_line() {
-    line[line_length] = '\0';
-    if (searching) {
-        report_thinking(line);
-    } else if (std::strstr(line, "{White mates}") != nullptr) {
-        last_game_end = END_WHITE_MATES;
-    } else if (std::strstr(line, "{Black mates}") != nullptr) {
-        last_game_end = END_BLACK_MATES;
-    } else if (std::strstr(line, "{Stalemate}") != nullptr) {
-        last_game_end = END_STALEMATE;
-    } else if (std::strstr(line, "repetition") != nullptr) {
-        last_game_end = END_REPETITION;
-    } else if (std::strstr(line, "fifty") != nullptr) {
-        last_game_end = END_FIFTY_MOVES;
+// Hands a finished iteration to the page, its principal variation as coordinate moves.
+void report_iteration(const IterationReport &report) {
+    char pv[PLY_CAPACITY * 7 + 1];
+    int n = 0;
+    for (int i = 0; i < report.pv_length; ++i) {
+        if (i > 0) pv[n++] = ' ';
+        for (const char *c = format_move(report.pv[i]); *c != '\0'; ++c) pv[n++] = *c;
     }
-    line_length = 0;
+    pv[n] = '\0';
+    page_iteration(report.depth, report.score, report.nodes, report.elapsed_ms, pv);
 }
 
-// The host record's print callback: collects the engine's output into lines.
-std::int32_t collect_output(void *, const char *format, va_list args) {
-    char piece[512];
-    int n = std::vsnprintf(piece, sizeof piece, format, args);
-    for (int i = 0; i < n && piece[i] != '\0'; ++i) {
-        if (piece[i] == '\n') {
-            take_line();
-        } else if (line_length < static_cast<int>(sizeof line) - 1) {
-            line[line_length++] = piece[i];
-        }
-    }
-    return n;
-}
-
-EngineHost web_host;
-
-// Returns the game-end code of the current position (END_NONE while the game goes on).
-int current_game_end() {
-    last_game_end = END_NONE;
-    report_game_end();
-    return last_game_end;
-}
+constexpr SearchHooks PAGE_SEARCH = {nullptr, report_iteration, true};
 
 // Returns 1 when root move i is legal.
 bool root_move_legal(int i) {
@@ -248,19 +191,27 @@ PK_EXPORT(pk_book_capacity) int pk_book_capacity() { return BOOK_CAPACITY; }
 
 // Sets up the engine and a new game: keys, the start position, a depth-4 search, no book.
 PK_EXPORT(pk_init) void pk_init() {
-    web_host = EngineHost{};
-    web_host.print_formatted = collect_output;
-    active_host = &web_host;
     init_zobrist_keys();
-    reset_position();
-    refresh_root_moves();
+    start_new_game();
     limit_by_depth(4);
 }
 
 // Starts a new game from the start position.
-PK_EXPORT(pk_new_game) void pk_new_game() {
-    reset_position();
-    refresh_root_moves();
+PK_EXPORT(pk_new_game) void pk_new_game() { start_new_game(); }
+
+// Starts a new game from the FEN position in the input buffer; returns 1, or 0 with the reason in
+// the output buffer and the game unchanged.
+PK_EXPORT(pk_set_fen) int pk_set_fen() {
+    out_clear();
+    const char *error = start_game_from_fen(text_in);
+    if (error != nullptr) out_append(error);
+    return error == nullptr;
+}
+
+// Writes the FEN of the current position into the output buffer.
+PK_EXPORT(pk_fen) void pk_fen() {
+    out_clear();
+    out_append(position_to_fen());
 }
 
 // Uses the first `length` bytes of the book buffer as the opening book, or no book for 0.
@@ -282,7 +233,7 @@ PK_EXPORT(pk_play) int pk_play() {
     int index = find_move(text_in);
     if (index < 0) return 0;
     out_move(index);
-    if (!play_game_move(move_stack[index].move)) {
+    if (play_game_move(move_stack[index].move) == GAME_MOVE_REFUSED) {
         out_clear();
         return 0;
     }
@@ -326,8 +277,8 @@ PK_EXPORT(pk_position) void pk_position() {
 }
 
 // Returns how the game has ended: 0 not yet, 1 White mates, 2 Black mates, 3 stalemate,
-// 4 repetition, 5 fifty-move rule.
-PK_EXPORT(pk_game_end) int pk_game_end() { return current_game_end(); }
+// 4 repetition, 5 fifty-move rule (the codes of board/gameend.h).
+PK_EXPORT(pk_game_end) int pk_game_end() { return game_result(); }
 
 // Writes the SAN of the coordinate moves in the input buffer, played from the current position,
 // into the output buffer, separated by blanks; stops at the first move that is not legal.
@@ -366,11 +317,8 @@ PK_EXPORT(pk_search) int pk_search(int depth, int time_ms) {
     } else {
         limit_by_depth(depth < 1 ? 1 : depth);
     }
-    line_length = 0;
     node_count = 0;  // stays 0 when the book answers
-    searching = 1;
-    find_best_move(OUTPUT_XBOARD);
-    searching = 0;
+    find_best_move(PAGE_SEARCH);
     refresh_root_moves();
     Move m = pv_table[0][0];
     if (m == 0) return 0;
