@@ -18,7 +18,8 @@ const END_TEXT = {
 const $ = (id) => document.getElementById(id);
 
 const state = {
-  moves: [], // [{uci, san}] from the start position
+  start: null, // the FEN the game started from, null for the usual start position
+  moves: [], // [{uci, san}] from the start
   player: 'w',
   flipped: false,
   strength: 't1000',
@@ -73,13 +74,13 @@ class Thinker {
     return this.current !== null;
   }
 
-  // Searches the game after moves; resolves with the move in coordinates, or null when cancelled.
-  search(moves, { depth, timeMs, book }, onIteration) {
+  // Searches the game after moves from fen (null: the start position); resolves with the move in coordinates, or null when cancelled.
+  search(fen, moves, { depth, timeMs, book }, onIteration) {
     if (this.current) this.cancel();
     return new Promise((resolve) => {
       const id = this.nextId++;
       this.current = { id, resolve, last: null, onIteration };
-      this.worker.postMessage({ type: 'search', id, moves, depth, timeMs, book });
+      this.worker.postMessage({ type: 'search', id, fen, moves, depth, timeMs, book });
     });
   }
 
@@ -115,7 +116,7 @@ class Thinker {
 function save() {
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
-      moves: state.moves.map((m) => m.uci), player: state.player, flipped: state.flipped,
+      start: state.start, moves: state.moves.map((m) => m.uci), player: state.player, flipped: state.flipped,
       strength: state.strength, book: state.book,
     }));
   } catch {
@@ -135,6 +136,7 @@ function load() {
   state.flipped = Boolean(saved.flipped);
   if ([...$('strength').options].some((o) => o.value === saved.strength)) state.strength = saved.strength;
   if (typeof saved.book === 'boolean') state.book = saved.book;
+  if (typeof saved.start === 'string' && rules.setFen(saved.start) === null) state.start = saved.start;
   for (const uci of Array.isArray(saved.moves) ? saved.moves : []) {
     const move = rules.play(String(uci));
     if (!move) break;
@@ -142,8 +144,21 @@ function load() {
   }
 }
 
+// Returns who made half-move i of the game ('w' or 'b'), i = state.moves.length for the side to move.
+function moverOf(i) {
+  const first = state.start ? state.start.split(' ')[1] : 'w';
+  return (i % 2 === 0) === (first === 'w') ? 'w' : 'b';
+}
+
+// Returns the move number of half-move i.
+function numberOf(i) {
+  const startNumber = state.start ? Number(state.start.split(' ')[5]) || 1 : 1;
+  const blackFirst = moverOf(0) === 'b' ? 1 : 0;
+  return startNumber + Math.floor((i + blackFirst) / 2);
+}
+
 function turn() {
-  return state.moves.length % 2 === 0 ? 'w' : 'b';
+  return moverOf(state.moves.length);
 }
 
 function searchLimits() {
@@ -174,11 +189,14 @@ function pgn() {
   const lines = [
     '[Event "Casual game"]', '[Site "pocketknight in the browser"]', `[Date "${date}"]`, '[Round "-"]',
     `[White "${state.player === 'w' ? you : engine}"]`, `[Black "${state.player === 'b' ? you : engine}"]`,
-    `[Result "${result}"]`, '',
+    `[Result "${result}"]`,
   ];
+  if (state.start) lines.push('[SetUp "1"]', `[FEN "${state.start}"]`);
+  lines.push('');
   const words = [];
   state.moves.forEach((m, i) => {
-    if (i % 2 === 0) words.push(`${i / 2 + 1}.`);
+    if (moverOf(i) === 'w') words.push(`${numberOf(i)}.`);
+    else if (i === 0) words.push(`${numberOf(i)}...`);
     words.push(m.san);
   });
   words.push(result);
@@ -216,14 +234,14 @@ function render() {
   const list = $('moves');
   list.replaceChildren(...state.moves.map((m, i) => {
     const item = document.createElement('li');
-    item.textContent = i % 2 === 0 ? `${i / 2 + 1}. ${m.san}` : `${(i + 1) / 2}… ${m.san}`;
+    item.textContent = `${numberOf(i)}${moverOf(i) === 'w' ? '.' : '…'} ${m.san}`;
     return item;
   }));
   list.scrollTop = list.scrollHeight; // the list scrolls, never the page
 
   const end = rules.gameEnd();
   $('result').textContent = end ? END_TEXT[end][0] : '';
-  $('take-back').disabled = !state.moves.some((_, i) => (i % 2 === 0 ? 'w' : 'b') === state.player);
+  $('take-back').disabled = !state.moves.some((_, i) => moverOf(i) === state.player);
   $('move-now').disabled = !thinker.canMoveNow;
   $('side').value = state.player;
   $('strength').value = state.strength;
@@ -231,6 +249,7 @@ function render() {
 
   const text = pgn();
   $('pgn-text').value = text;
+  $('fen-now').value = rules.fen();
   if (pgnUrl) URL.revokeObjectURL(pgnUrl);
   pgnUrl = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
   $('download-pgn').href = pgnUrl;
@@ -266,7 +285,7 @@ async function think() {
   const limits = searchLimits();
   $('thinking').textContent = '';
   say('The engine is thinking…');
-  const move = await thinker.search(state.moves.map((m) => m.uci), { ...limits, book: state.book }, (info) => {
+  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book }, (info) => {
     const pv = rules.lineSan(info.pv).join(' ');
     const line = `depth ${info.depth}  ${scoreText(info.score, engineColour)}  ${info.nodes} nodes  ${pv}\n`;
     const box = $('thinking');
@@ -350,17 +369,38 @@ function askPromotion() {
 function newGame() {
   thinker.cancel();
   rules.newGame();
+  state.start = null;
   state.moves = [];
   $('thinking').textContent = '';
   say('New game.');
   afterChange();
 }
 
+// Starts a new game from the FEN text; a position the engine refuses is named and changes nothing.
+function startFromFen(text) {
+  const fen = text.trim();
+  if (!fen) return false;
+  thinker.cancel();
+  const error = rules.setFen(fen);
+  if (error) {
+    // The game goes on as it was; the worker, stopped, picks it up again.
+    say(`Not a position: ${error}`);
+    afterChange();
+    return false;
+  }
+  state.start = fen.split(/\s+/).join(' '); // as written: the engine's FEN drops the move number
+  state.moves = [];
+  $('thinking').textContent = '';
+  say('New game from the position.');
+  afterChange();
+  return true;
+}
+
 // Takes moves back until the player's last move is undone and it is the player's turn again.
 function takeBack() {
   thinker.cancel();
   while (state.moves.length > 0) {
-    const mover = state.moves.length % 2 === 1 ? 'w' : 'b';
+    const mover = moverOf(state.moves.length - 1);
     state.moves.pop();
     rules.undo();
     if (mover === state.player) break;
@@ -378,6 +418,10 @@ function wireControls() {
     if (playerMove(text)) field.value = '';
   });
   $('new-game').addEventListener('click', newGame);
+  $('fen-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    if (startFromFen($('fen').value)) $('fen').value = '';
+  });
   $('take-back').addEventListener('click', takeBack);
   $('move-now').addEventListener('click', () => thinker.moveNow());
   $('flip').addEventListener('click', () => {

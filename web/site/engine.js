@@ -88,6 +88,19 @@ export class Engine {
     this.exports.pk_new_game();
   }
 
+  // Starts a new game from a FEN position; returns null, or the reason it is refused (the game is
+  // then unchanged).
+  setFen(fen) {
+    this.writeInput(fen.trim());
+    return this.exports.pk_set_fen() ? null : this.output();
+  }
+
+  // Returns the FEN of the current position.
+  fen() {
+    this.exports.pk_fen();
+    return this.output();
+  }
+
   // Plays a move given as coordinates (e2e4, e7e8q) or SAN; returns {uci, san}, or null when it
   // is not legal (the game is then unchanged).
   play(text) {

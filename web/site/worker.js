@@ -1,5 +1,5 @@
 // The engine's thinking off the page's thread. Messages in: {type: 'init', module, book} once,
-// then {type: 'search', id, moves, depth, timeMs, book}. Messages out: {type: 'ready'},
+// then {type: 'search', id, fen, moves, depth, timeMs, book} (fen null for the start position). Messages out: {type: 'ready'},
 // {type: 'iteration', id, ...} per finished iteration and {type: 'best', id, move, book, nodes}.
 import { Engine } from './engine.js';
 
@@ -21,7 +21,12 @@ onmessage = async ({ data }) => {
   await ready;
   if (data.type === 'search') {
     searchId = data.id;
-    engine.newGame();
+    if (data.fen) {
+      const error = engine.setFen(data.fen);
+      if (error) throw new Error(`worker: bad position ${data.fen}: ${error}`);
+    } else {
+      engine.newGame();
+    }
     for (const move of data.moves) {
       if (!engine.play(move)) throw new Error(`worker: illegal move in the game: ${move}`);
     }

@@ -187,12 +187,14 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
       { name: 'checkmate', moves: ['f2f3', 'e7e5', 'g2g4'], player: 'b', type: 'Qh4', text: 'Checkmate. Black wins.', result: '0-1', movetext: '1. f3 e5 2. g4 Qh4# 0-1' },
       // Sam Loyd's ten-move stalemate.
       { name: 'stalemate', moves: ['e2e3', 'a7a5', 'd1h5', 'a8a6', 'h5a5', 'h7h5', 'h2h4', 'a6h6', 'a5c7', 'f7f6', 'c7d7', 'e8f7', 'd7b7', 'd8d3', 'b7b8', 'd3h7', 'b8c8', 'f7g6', 'c8e6'], text: 'Stalemate. The game is drawn.', result: '1/2-1/2' },
+      // From a position whose fifty-move count is one short.
+      { name: 'fifty-move rule', start: '7k/8/8/8/8/8/8/K5R1 w - - 99 70', moves: [], type: 'Kb1', text: 'Draw by the fifty-move rule.', result: '1/2-1/2', movetext: '70. Kb1 1/2-1/2' },
       // The start position for the third time.
       { name: 'repetition', moves: ['g1f3', 'g8f6', 'f3g1', 'f6g8', 'g1f3', 'g8f6', 'f3g1', 'f6g8'], text: 'Draw by threefold repetition.', result: '1/2-1/2' },
     ];
     for (const e of endings) {
       test(`the game over is said plainly: ${e.name}`, async () => {
-        const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: e.moves, player: e.player ?? 'w' });
+        const page = await openPage(browser, site.url, viewport, { ...QUICK, start: e.start ?? null, moves: e.moves, player: e.player ?? 'w' });
         if (e.type) await typeMove(page, e.type);
         await page.locator('#result').filter({ hasText: e.text }).waitFor();
         const pgn = await page.locator('#pgn-text').inputValue();
@@ -210,6 +212,28 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
         await closePage(page);
       });
     }
+
+    test('a game from a FEN position; a bad FEN is refused and changes nothing', async () => {
+      const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ['e2e4', 'e7e5'] });
+      await page.getByText('Set up a position').click();
+      const fen = page.getByRole('textbox', { name: 'FEN', exact: true });
+      await fen.fill('4k3/8/8/8/8/8/8/4K3 x - - 0 1');
+      await fen.press('Enter');
+      await page.getByRole('status').filter({ hasText: /^Not a position: / }).waitFor();
+      assert.equal(await moveList(page).count(), 2);
+      assert.equal(await fen.inputValue(), '4k3/8/8/8/8/8/8/4K3 x - - 0 1'); // left to be mended
+
+      // Black to move, and the engine has Black: it moves first.
+      await fen.fill('4k3/8/8/8/8/8/4P3/4K3 b - - 0 12');
+      await fen.press('Enter');
+      await waitForMoves(page, 1);
+      assert.match((await moveTexts(page))[0], /^12… K/);
+      const pgn = await page.locator('#pgn-text').inputValue();
+      assert.match(pgn, /\[SetUp "1"\]\n\[FEN "4k3\/8\/8\/8\/8\/8\/4P3\/4K3 b - - 0 12"\]/);
+      assert.match(pgn, /\n\n12\.\.\. K/);
+      assert.ok(await page.getByRole('button', { name: 'Take back' }).isDisabled());
+      await closePage(page);
+    });
 
     test('a reload keeps the game and the settings', async () => {
       const page = await openPage(browser, site.url, viewport, QUICK);
