@@ -38,6 +38,7 @@ void out_append(const char *text) {
     text_out[text_out_length] = '\0';
 }
 
+// Empties the output buffer.
 void out_clear() {
     text_out_length = 0;
     text_out[0] = '\0';
@@ -57,14 +58,14 @@ void report_iteration(const IterationReport &report) {
 
 constexpr SearchHooks PAGE_SEARCH = {nullptr, report_iteration, true};
 
-// Returns 1 when root move i is legal.
+// Returns true when root move i is legal.
 bool root_move_legal(int i) {
     if (!make_move(move_stack[i].move)) return false;
     unmake_move();
     return true;
 }
 
-// Returns 1 when the side to move has a legal move; generates at the current ply.
+// Returns true when the side to move has a legal move; generates at the current ply.
 bool side_has_legal_move() {
     generate_moves();
     for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; ++i) {

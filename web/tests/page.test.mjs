@@ -156,10 +156,16 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
 
     test('Move now plays at once from a long search; take back returns to the player\'s turn', async () => {
       const page = await openPage(browser, site.url, viewport, { ...QUICK, strength: 't10000' });
-      await typeMove(page, 'd4');
       const moveNow = page.getByRole('button', { name: 'Move now' });
+      // A take-back while the engine thinks drops that search: its move never comes.
+      await typeMove(page, 'e4');
+      await page.waitForFunction(() => !document.getElementById('move-now').disabled);
+      await page.getByRole('button', { name: 'Take back' }).click();
+      await waitForMoves(page, 0);
+      await typeMove(page, 'd4');
       await moveNow.click(); // waits until it is enabled: the first iteration is in
       await waitForMoves(page, 2);
+      assert.equal((await moveTexts(page))[0], '1. d4');
       assert.ok(await moveNow.isDisabled());
 
       await page.getByRole('button', { name: 'Take back' }).click();
@@ -170,7 +176,7 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
     });
 
     test('a new game clears the board and the moves; the engine opens when the player takes Black', async () => {
-      const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ['e2e4', 'e7e5', 'g1f3'] , player: 'b' });
+      const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ['e2e4', 'e7e5', 'g1f3'], player: 'b' });
       await page.getByRole('button', { name: 'New game' }).click();
       await waitForMoves(page, 1); // the engine, playing White, has opened
       assert.match((await moveTexts(page))[0], /^1\. /);
