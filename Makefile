@@ -4,8 +4,6 @@
 #   make test-long run the long soak as well
 #   make sanitize  build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
 #   make clang     build and test with clang, warnings as errors (build-clang)
-#   make web       build the page and the engine in WebAssembly into build-web (objects in build-wasm)
-#   make serve-web serve build-web on 127.0.0.1:$(PORT) (8000 unless PORT is set)
 # With CI set in the environment, warnings are errors in the plain build too (clang: always).
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -16,7 +14,7 @@ CONFIGURE := cmake -S . -G Ninja
 export ASAN_OPTIONS ?= abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build play test test-long sanitize clang clean web serve-web
+.PHONY: all build play test test-long sanitize clang clean
 
 all: build
 
@@ -45,13 +43,8 @@ clang:
 	cmake --build build-clang -j $(JOBS)
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE slow
 
-web:
-	cmake -S web -B build-wasm -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake -DPK_SITE_DIR=$(CURDIR)/build-web
-	cmake --build build-wasm -j $(JOBS)
-
-PORT ?= 8000
-serve-web: web
-	python3 -m http.server --bind 127.0.0.1 --directory build-web $(PORT)
-
 clean:
-	rm -rf build build-asan build-clang build-wasm build-web
+	rm -rf build build-asan build-clang
+
+# The engine in the browser: make web, make serve-web [PORT=8000], make clean-web.
+include web/web.mk
