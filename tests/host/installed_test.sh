@@ -64,10 +64,10 @@ pages=$(find "$scratch/prefix" -name '*.6')
 [ "$(echo "$pages" | wc -l)" -ge 3 ] || fail "manual pages missing: $pages"
 if command -v groff >/dev/null 2>&1; then
     for page in $pages; do
-        groff -ww -man -z "$page" 2>"$scratch/groff" && [ ! -s "$scratch/groff" ] || {
+        if ! groff -ww -man -z "$page" 2>"$scratch/groff" || [ -s "$scratch/groff" ]; then
             cat "$scratch/groff"
             fail "$page does not render cleanly"
-        }
+        fi
     done
 fi
 echo "installed, played from the book three ways, hosted through pkg-config"
