@@ -50,13 +50,14 @@ clang:
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE slow
 
 # The package installs under /usr as Debian's games do: the commands in /usr/games, the engine
-# in /usr/lib/games/pocketknight, the book in /usr/share/games/pocketknight.
+# in /usr/lib/games/pocketknight, the book in /usr/share/games/pocketknight. umask 022: its
+# directories and files get Debian's modes whatever the user's umask.
 deb:
 	$(CONFIGURE) -B build-deb -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=$(WERROR) -DPOCKETKNIGHT_TESTS=OFF \
 	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_INSTALL_PREFIX=/usr -DPOCKETKNIGHT_INSTALL_GAMESDIR=games \
 	  -DPOCKETKNIGHT_INSTALL_PKGLIBDIR=lib/games/pocketknight
 	cmake --build build-deb -j $(JOBS)
-	cd build-deb && cpack -G DEB
+	cd build-deb && umask 022 && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-clang build-deb

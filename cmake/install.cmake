@@ -1,4 +1,5 @@
-# Installing under any prefix, laid out the way Debian lays out its chess engines:
+# Installing under any prefix, laid out the way Debian lays out its chess engines (the package,
+# `make deb`, puts the commands in games/ and the engine in lib/games/pocketknight):
 #   <gamesdir>/pocketknight            -> ../lib/pocketknight/pocketknight  (the command, a link)
 #   lib/pocketknight/pocketknight       the real program, with libpocketknight.so beside it
 #   lib/pocketknight/book.txt           -> the book in <datadir>/games/pocketknight
@@ -65,7 +66,8 @@ install(CODE "
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/pocketknight.pc.in\"
     \"${PROJECT_BINARY_DIR}/pocketknight.pc\" @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
-    TYPE FILE FILES \"${PROJECT_BINARY_DIR}/pocketknight.pc\")")
+    TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    FILES \"${PROJECT_BINARY_DIR}/pocketknight.pc\")")
 
 list(TRANSFORM pk_pages PREPEND man/)
 install(FILES ${pk_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -5,7 +5,8 @@ if(NOT EXISTS "${root}")
   # Older CPack stages the tree one level down, under the package's own name.
   file(GLOB root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*${CPACK_PACKAGING_INSTALL_PREFIX}")
 endif()
-file(COPY "${CPACK_POCKETKNIGHT_CHANGELOG}" DESTINATION "${root}/${CPACK_POCKETKNIGHT_DOCDIR}")
+file(COPY "${CPACK_POCKETKNIGHT_CHANGELOG}" DESTINATION "${root}/${CPACK_POCKETKNIGHT_DOCDIR}"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(GLOB pages "${root}/${CPACK_POCKETKNIGHT_MANDIR}/man6/*.6")
 foreach(file IN LISTS pages ITEMS "${root}/${CPACK_POCKETKNIGHT_DOCDIR}/changelog")
   if(IS_SYMLINK "${file}")
