@@ -69,7 +69,11 @@ install(CODE "
     TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
     FILES \"${PROJECT_BINARY_DIR}/pocketknight.pc\")")
 
-list(TRANSFORM pk_pages PREPEND man/)
+# The pages carry the version.
+foreach(page IN LISTS pk_pages)
+  configure_file(man/${page}.in man/${page} @ONLY)
+endforeach()
+list(TRANSFORM pk_pages PREPEND ${PROJECT_BINARY_DIR}/man/)
 install(FILES ${pk_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES packaging/pocketknight.eng DESTINATION ${POCKETKNIGHT_INSTALL_GAMESDATADIR}/plugins/xboard)
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
