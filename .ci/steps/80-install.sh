@@ -71,7 +71,7 @@ fi
 diff -u "$scratch/expected" "$scratch/contents" || fail "the package's contents differ (expected, then actual)"
 dpkg-deb -f "$deb" Section | grep -qx games || fail "the package is not in section games"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/games/plugins/xboard/pocketknight.eng >"$scratch/eng"
-printf 'plugin spec 0.0\npocketknight\nchess\n' | cmp -s - "$scratch/eng" || fail "pocketknight.eng: $(cat "$scratch/eng")"
+cmp -s packaging/pocketknight.eng "$scratch/eng" || fail "pocketknight.eng: $(cat "$scratch/eng")"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pocketknight/copyright >"$scratch/copyright"
 for licence in 'License: Expat' 'License: CC0-1.0' 'CC0 1.0 Universal' 'Permission is hereby granted'; do
     grep -q "$licence" "$scratch/copyright" || fail "the copyright file lacks \"$licence\""
