@@ -13,7 +13,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "book/book.h"
-#include "book_test_support.h"
+#include "book_directory.h"
 #include "fake_clock.h"
 #include "fen/fen.h"
 #include "frontend/notation.h"
