@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
-#include "fen/fen.h"
 
 namespace {
 
@@ -30,9 +30,8 @@ constexpr int POSITION_COUNT = sizeof positions / sizeof positions[0];
 // Sets the position of the benchmark's argument and names the run after it.
 void set_position(benchmark::State &state) {
     const NamedPosition &p = positions[state.range(0)];
-    std::string error = set_position_from_fen(p.fen);
-    if (!error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", p.name, error.c_str());
+    if (const char *error = set_position_from_fen(p.fen)) {
+        std::fprintf(stderr, "%s: %s\n", p.name, error);
         std::abort();
     }
     state.SetLabel(p.name);

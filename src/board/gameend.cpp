@@ -1,9 +1,8 @@
-// Repetition counting and the game-result lines.
+// Repetition counting and which result ends the game.
 #include "board/gameend.h"
 
 #include "board/makemove.h"
 #include "board/position.h"
-#include "host/bridge.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ int count_earlier_occurrences(bool same_rights) {
 
 int count_repetitions() { return count_earlier_occurrences(false); }
 
-void report_game_end() {
+int game_result() {
     // Step 1. Is there one legal move?
     int legal = 0;
     for (int i = 0; i < ply_first_move[1]; ++i) {
@@ -39,21 +38,13 @@ void report_game_end() {
     // Step 2. No legal move: mate or stalemate.
     if (!legal) {
         int king = find_king(side_to_move);
-        if (king >= 0 && !square_attacked(king, opponent_side)) {
-            engine_print("1/2-1/2 {Stalemate}\n");
-        } else if (side_to_move == WHITE) {
-            engine_print("0-1 {Black mates}\n");
-        } else {
-            engine_print("1-0 {White mates}\n");
-        }
-        return;
+        if (king >= 0 && !square_attacked(king, opponent_side)) return GAME_STALEMATE;
+        return side_to_move == WHITE ? GAME_BLACK_MATES : GAME_WHITE_MATES;
     }
     // Step 3. Threefold repetition, then the fifty-move rule.
     // A result line is a claim, so a repetition needs the same castling rights too. A key can hold
     // an en-passant square no pawn can use; that only hides a repetition, it never invents one.
-    if (count_earlier_occurrences(true) == 2) {
-        engine_print("1/2-1/2 {Draw by repetition}\n");
-        return;
-    }
-    if (halfmove_clock >= 100) engine_print("1/2-1/2 {Draw by fifty move rule}\n");
+    if (count_earlier_occurrences(true) == 2) return GAME_DRAW_BY_REPETITION;
+    if (halfmove_clock >= 100) return GAME_DRAW_BY_FIFTY_MOVES;
+    return GAME_GOES_ON;
 }

@@ -8,9 +8,8 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
 #include "platform/platform.h"
 
 namespace {
@@ -31,13 +30,13 @@ int is_legal(Move m) {
 
 }  // namespace
 
-void book_open() {
+int book_open() {
     book_close();  // a conversation that ended with the input left its stream open
     char path[PLATFORM_PATH_CAPACITY];
     int found = platform_path_beside_executable("book.txt", path, PLATFORM_PATH_CAPACITY);
     std::srand(platform_tick());
     book_stream = found ? platform_open_for_reading(path) : nullptr;
-    if (book_stream == nullptr) engine_print("Opening book missing.\n");
+    return book_stream != nullptr;
 }
 
 void book_close() {

@@ -7,8 +7,8 @@ constexpr int BOOK_PLY_LIMIT = 25;
 constexpr int BOOK_LINE_CAPACITY = 256;
 constexpr int BOOK_CANDIDATE_CAPACITY = 50;
 
-// Opens the book beside the host executable and reseeds rand; reports a missing book.
-void book_open();
+// Opens the book beside the host executable and reseeds rand; returns 0 when there is no book to open.
+int book_open();
 
 // Closes the book if it is open.
 void book_close();

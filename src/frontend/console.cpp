@@ -6,14 +6,14 @@
 #include "bench/bench.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
 #include "book/book.h"
-#include "frontend/command_line.h"
-#include "frontend/game_moves.h"
-#include "frontend/notation.h"
+#include "frontend/display.h"
+#include "frontend/input_line.h"
 #include "frontend/xboard.h"
-#include "host/bridge.h"
-#include "search/alphabeta.h"
+#include "game/game.h"
+#include "host/port.h"
 #include "search/driver.h"
 
 namespace {
@@ -37,7 +37,24 @@ void print_game_full() {
     engine_print("Game too long: no more moves can be recorded (limit %d half-moves).\n", GAME_PLY_LIMIT);
 }
 
+// Opens the opening book, and says so when there is none.
+void open_book() {
+    if (!book_open()) engine_print("Opening book missing.\n");
+}
+
+// Prints the column heads of the thinking lines.
+void print_thinking_header() { engine_print("ply      nodes  score  pv\n"); }
+
+// Prints the thinking line of a finished iteration: depth, nodes, score and principal variation.
+void print_thinking_line(const IterationReport &report) {
+    engine_print("%3d  %9d  %5d ", report.depth, report.nodes, report.score);
+    for (int j = 0; j < report.pv_length; ++j) engine_print(" %s", format_move(report.pv[j]));
+    engine_print("\n");
+}
+
 }  // namespace
+
+const SearchHooks console_thinking = {print_thinking_header, print_thinking_line, false};
 
 std::int32_t console_loop() {
     char line[LINE_CAPACITY];
@@ -56,7 +73,7 @@ std::int32_t console_loop() {
     // Step 2. The engine's state.
     init_zobrist_keys();
     reset_position();
-    book_open();
+    open_book();
     generate_moves();
     time_limit_ms = UNLIMITED_TIME_MS;
     depth_limit = 4;
@@ -65,20 +82,17 @@ std::int32_t console_loop() {
     for (;;) {
         // Step 3. The engine's turn comes first.
         if (engine_side == side_to_move) {
-            if (game_is_full()) {
+            Move m;
+            int outcome = play_engine_turn(console_thinking, &m);
+            if (outcome == GAME_FULL) {
                 print_game_full();
-                engine_side = EMPTY;
-                continue;
-            }
-            find_best_move(OUTPUT_CONSOLE);
-            Move m = pv_table[0][0];
-            if (m == 0) {
+            } else if (outcome == GAME_NO_MOVE) {
                 engine_print("(no legal moves)\n");
-                engine_side = EMPTY;
-                continue;
+            } else {
+                engine_print("Computer's move: %s\n", format_move(m));
+                print_game_result(outcome);
             }
-            engine_print("Computer's move: %s\n", format_move(m));
-            if (!play_game_move(m)) engine_side = EMPTY;
+            if (outcome < 0) engine_side = EMPTY;
             continue;
         }
 
@@ -107,14 +121,18 @@ std::int32_t console_loop() {
                 engine_side = EMPTY;
             }
         } else if (std::strcmp(word, "new") == 0) {
-            reset_position();
-            generate_moves();
+            start_new_game();
             engine_side = EMPTY;
         } else if (std::strcmp(word, "d") == 0) {
             show_board();
         } else if (std::strcmp(word, "bench") == 0) {
             engine_side = EMPTY;
-            run_benchmark();
+            set_benchmark_position();
+            show_board();
+            if (run_benchmark(console_thinking)) {  // an invalid time leaves the benchmark position
+                start_new_game();
+                open_book();
+            }
         } else if (std::strcmp(word, "bye") == 0) {
             engine_print("Share and enjoy!\n");
             book_close();
@@ -130,9 +148,16 @@ std::int32_t console_loop() {
             std::int32_t index = parse_move_text(word);
             if (index >= 0 && game_is_full()) {
                 print_game_full();
-            } else if (index < 0 || !play_game_move(move_stack[index].move)) {
-                engine_print("Illegal move.\n");
+            } else {
+                int outcome = index < 0 ? GAME_MOVE_REFUSED : play_game_move(move_stack[index].move);
+                if (outcome == GAME_MOVE_REFUSED) engine_print("Illegal move.\n");
+                print_game_result(outcome);
             }
         }
     }
+}
+
+extern "C" int32_t Run(EngineHost *host) {
+    active_host = host;
+    return console_loop();
 }

@@ -1,7 +1,12 @@
-// The console command loop that Run enters.
+// The console command loop, which the library's export Run enters.
 #pragma once
 
 #include <cstdint>
+
+#include "search/driver.h"
+
+// The console's thinking output: the column heads as a search starts, a line per finished iteration.
+extern const SearchHooks console_thinking;
 
 // Runs the console conversation until bye, the end of XBoard mode or the end of input; returns 0.
 std::int32_t console_loop();

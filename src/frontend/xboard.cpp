@@ -5,11 +5,12 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "frontend/command_line.h"
-#include "frontend/game_moves.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
+#include "frontend/display.h"
+#include "frontend/input_line.h"
+#include "game/game.h"
+#include "host/port.h"
 #include "search/alphabeta.h"
 #include "search/driver.h"
 
@@ -25,35 +26,39 @@ void set_side_to_move(int color) {
     refresh_root_moves();
 }
 
+// Prints the thinking line of a finished iteration: depth, score, centiseconds, nodes and the variation.
+void print_thinking_line(const IterationReport &report) {
+    engine_print("%d %d %d %d", report.depth, report.score, report.elapsed_ms / 10, report.nodes);
+    for (int j = 0; j < report.pv_length; ++j) engine_print(" %s", format_move(report.pv[j]));
+    engine_print("\n");
+}
+
 }  // namespace
+
+const SearchHooks xboard_thinking = {nullptr, print_thinking_line, true};
 
 std::int32_t xboard_loop() {
     char line[LINE_CAPACITY];
     char word[LINE_CAPACITY];
 
     engine_print("\n");
-    reset_position();
-    generate_moves();
-    int post_mode = OUTPUT_SILENT;
+    start_new_game();
+    const SearchHooks *thinking = &SILENT_SEARCH;  // post and nopost choose
     int engine_side = EMPTY;
 
     for (;;) {
         // Step 1. The engine's turn comes first.
         if (engine_side == side_to_move) {
-            if (game_is_full()) {
+            Move m;
+            int outcome = play_engine_turn(*thinking, &m);
+            if (outcome == GAME_FULL) {
                 engine_print("tellusererror Game too long: no more moves can be recorded (limit %d half-moves)\n",
                              GAME_PLY_LIMIT);
-                engine_side = EMPTY;
-                continue;
+            } else if (outcome != GAME_NO_MOVE) {
+                engine_print("move %s\n", format_move(m));
+                print_game_result(outcome);
             }
-            find_best_move(post_mode);
-            Move m = pv_table[0][0];
-            if (m == 0) {
-                engine_side = EMPTY;
-                continue;
-            }
-            engine_print("move %s\n", format_move(m));
-            if (!play_game_move(m)) engine_side = EMPTY;
+            if (outcome < 0) engine_side = EMPTY;
             continue;
         }
 
@@ -65,8 +70,7 @@ std::int32_t xboard_loop() {
 
         if (std::strcmp(word, "xboard") == 0) {
         } else if (std::strcmp(word, "new") == 0) {
-            reset_position();
-            generate_moves();
+            start_new_game();
             engine_side = BLACK;
         } else if (std::strcmp(word, "quit") == 0) {
             return 0;
@@ -96,7 +100,7 @@ std::int32_t xboard_loop() {
             engine_side = side_to_move;
         } else if (std::strcmp(word, "hint") == 0) {
             if (!game_is_full()) {  // a full game has no move to hint, and its search would find none
-                find_best_move(OUTPUT_SILENT);
+                find_best_move(SILENT_SEARCH);
                 if (pv_table[0][0] != 0) engine_print("Hint: %s\n", format_move(pv_table[0][0]));
                 refresh_root_moves();  // the search sorted the root list; move text needs it in generation order
             }
@@ -112,16 +116,18 @@ std::int32_t xboard_loop() {
                 refresh_root_moves();
             }
         } else if (std::strcmp(word, "post") == 0) {
-            post_mode = OUTPUT_XBOARD;
+            thinking = &xboard_thinking;
         } else if (std::strcmp(word, "nopost") == 0) {
-            post_mode = OUTPUT_SILENT;
+            thinking = &SILENT_SEARCH;
         } else {
             // A move, read from the line's first character.
             std::int32_t index = parse_move_text(line);
             if (index >= 0 && game_is_full()) {
                 engine_print("Illegal move (game too long): %s\n", word);
-            } else if (index < 0 || !play_game_move(move_stack[index].move)) {
-                engine_print("Error (unknown command): %s\n", word);
+            } else {
+                int outcome = index < 0 ? GAME_MOVE_REFUSED : play_game_move(move_stack[index].move);
+                if (outcome == GAME_MOVE_REFUSED) engine_print("Error (unknown command): %s\n", word);
+                print_game_result(outcome);
             }
         }
     }

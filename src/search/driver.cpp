@@ -1,4 +1,4 @@
-// The search driver: book probe, iterative deepening, thinking output and the time-out exit.
+// The search driver: book probe, iterative deepening, progress reports and the time-out exit.
 #include "search/driver.h"
 
 #include <cstring>
@@ -7,8 +7,6 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "book/book.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
 #include "platform/platform.h"
 #include "search/alphabeta.h"
 
@@ -18,18 +16,18 @@ std::int32_t search_start_ms;
 
 namespace {
 
-// Prints the thinking line of a completed iteration in the form output_mode asks for.
-void print_iteration(std::int32_t output_mode, std::int32_t depth, std::int32_t score) {
-    if (output_mode == OUTPUT_CONSOLE) {
-        engine_print("%3d  %9d  %5d ", depth, node_count, score);
-    } else if (output_mode == OUTPUT_XBOARD) {
-        std::int32_t elapsed = static_cast<std::int32_t>(platform_tick() - static_cast<std::uint32_t>(search_start_ms));
-        engine_print("%d %d %d %d", depth, score, elapsed / 10, node_count);
-    } else {
-        return;
-    }
-    for (int j = 0; j < pv_length[0]; ++j) engine_print(" %s", format_move(pv_table[0][j]));
-    engine_print("\n");
+// Tells the caller's hook about the iteration of depth that has just finished with score.
+void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t score) {
+    if (hooks.iteration == nullptr) return;
+    IterationReport report;
+    report.depth = depth;
+    report.score = score;
+    report.nodes = node_count;
+    report.elapsed_ms =
+        hooks.timed ? static_cast<std::int32_t>(platform_tick() - static_cast<std::uint32_t>(search_start_ms)) : -1;
+    report.pv = pv_table[0];
+    report.pv_length = pv_length[0];
+    hooks.iteration(report);
 }
 
 // Returns the first move of the root list that make_move accepts, or 0.
@@ -45,7 +43,7 @@ Move first_legal_root_move() {
 
 }  // namespace
 
-void find_best_move(std::int32_t output_mode) {
+void find_best_move(const SearchHooks &hooks) {
     // Step 1. The book answers first.
     std::int32_t book_move = book_choose_move();
     pv_table[0][0] = static_cast<Move>(book_move);
@@ -74,11 +72,11 @@ void find_best_move(std::int32_t output_mode) {
     std::memset(history_scores, 0, sizeof history_scores);
 
     // Step 4. Iterative deepening until the depth limit or a mate.
-    if (output_mode == OUTPUT_CONSOLE) engine_print("ply      nodes  score  pv\n");
+    if (hooks.started != nullptr) hooks.started();
     for (std::int32_t d = 1; d <= depth_limit && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
         pv_follow = 1;
         std::int32_t score = alpha_beta(-MATE_SCORE, MATE_SCORE, d);
-        print_iteration(output_mode, d, score);
+        report_iteration(hooks, d, score);
         if (score > 9000 || score < -9000) break;
     }
 }

@@ -1,17 +1,39 @@
-// The search driver: book probe, iterative deepening and thinking output.
+// The search driver: book probe, iterative deepening and the reports of its progress.
 #pragma once
 
 #include <cstdint>
 
-constexpr std::int32_t UNLIMITED_TIME_MS = 33554432;
+#include "board/movegen.h"
 
-constexpr int OUTPUT_SILENT = 0;
-constexpr int OUTPUT_CONSOLE = 1;
-constexpr int OUTPUT_XBOARD = 2;
+constexpr std::int32_t UNLIMITED_TIME_MS = 33554432;
 
 extern std::int32_t time_limit_ms;
 extern std::int32_t depth_limit;
 extern std::int32_t search_start_ms;
 
+// One finished iteration: its depth and score, the nodes searched so far, the milliseconds since
+// the search began and its principal variation (valid until the next iteration starts).
+struct IterationReport {
+    std::int32_t depth;
+    std::int32_t score;
+    std::int32_t nodes;
+    std::int32_t elapsed_ms;
+    const Move *pv;
+    std::int32_t pv_length;
+};
+
+// What the caller hears of a search: started runs once when a search (not a book move) begins,
+// iteration after every finished iteration. Either may be null; the search itself prints nothing.
+// Only timed reports carry elapsed_ms (else -1): each costs a clock read, and the clock is
+// otherwise read only by the time polls.
+struct SearchHooks {
+    void (*started)();
+    void (*iteration)(const IterationReport &report);
+    bool timed;
+};
+
+// The hooks of a search nobody watches.
+constexpr SearchHooks SILENT_SEARCH = {nullptr, nullptr, false};
+
 // Searches the game position and leaves the move to play in pv_table[0][0] (0 when none).
-void find_best_move(std::int32_t output_mode);
+void find_best_move(const SearchHooks &hooks);

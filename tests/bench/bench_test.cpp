@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "board/fen.h"
 #include "fake_clock.h"
-#include "fen/fen.h"
-#include "host/bridge.h"
+#include "host/port.h"
 #include "platform/platform.h"
 #include "script_host.h"
 
@@ -96,7 +96,7 @@ TEST_F(Benchmark, RightAfterStartUpReportsInOrderThenStartsANewGameWithTheBookRe
                        "Nodes per second: 5507780 (Score: 22.650)\n"
                        "Opening book missing.\n");
     // The new game: the start position with a fresh root list, so e2e4 was played.
-    EXPECT_EQ(position_to_fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    EXPECT_STREQ(position_to_fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
 
 TEST_F(Benchmark, AfterAGameInProgressCountsTheSameNodesAndReopensTheBook) {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "fen/fen.h"
-#include "frontend/notation.h"
 #include "perft/perft_walk.h"
 
 // Everything make_move and unmake_move may change.
@@ -34,7 +34,7 @@ protected:
 
 // Sets the position from fen and builds its root list.
 inline void set_fen(const std::string &fen) {
-    ASSERT_EQ(set_position_from_fen(fen), "") << fen;
+    ASSERT_EQ(set_position_from_fen(fen.c_str()), nullptr) << fen;
     generate_moves();
 }
 

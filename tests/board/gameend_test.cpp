@@ -3,7 +3,8 @@
 
 #include "board/gameend.h"
 #include "board_support.h"
-#include "host/bridge.h"
+#include "frontend/display.h"
+#include "host/port.h"
 #include "script_host.h"
 
 namespace {
@@ -22,11 +23,11 @@ protected:
     }
     void TearDown() override { active_host = nullptr; }
 
-    // Returns what report_game_end prints now, and checks that it changed nothing.
+    // Returns the result line of the game now, and checks that finding the result changed nothing.
     std::string report() {
         const BoardState before = BoardState::now();
         const std::size_t first = host.pieces().size();
-        report_game_end();
+        print_game_result(game_result());
         EXPECT_TRUE(BoardState::now() == before) << "the report changed the position";
         std::string printed;
         for (std::size_t i = first; i < host.pieces().size(); ++i) printed += host.pieces()[i];

@@ -68,9 +68,10 @@ TEST(PerftTool, RefusesBadArgumentsWithStatusTwoAndAReason) {
         {std::string(start_fen) + " -1", "the depth must be a whole number from 0 to 30"},
         {std::string(start_fen) + " two", "the depth must be a whole number from 0 to 30"},
         {std::string(start_fen) + " 2 --fast", "unknown option --fast"},
-        {"'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1' 2", "the board must have 8 ranks of 8 squares"},
-        {"'8/8/8/8/8/8/8/8 w - - 0 1' 2", "each side needs exactly one king"},
-        {"'4k3/8/8/8/8/8/4R3/4K3 w - - 0 1' 2", "the side not to move is in check"},
+        {"'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1' 2",
+         "bad FEN: board field: 'rnbqkbnr/pppppppp/8/8/8/...' does not have 8 ranks of 8 squares"},
+        {"'8/8/8/8/8/8/8/8 w - - 0 1' 2", "bad FEN: position: white has no king"},
+        {"'4k3/8/8/8/8/8/4R3/4K3 w - - 0 1' 2", "bad FEN: position: the side not to move is in check"},
     };
     for (const auto &c : cases) {
         const ToolRun r = run_tool(c.arguments);

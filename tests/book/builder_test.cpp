@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "fen/fen.h"
-#include "frontend/notation.h"
 #include "pgn.h"
 
 namespace {
@@ -142,7 +142,7 @@ TEST(SanMoves, NameExactlyOneLegalMove) {
     };
     for (const SanCase &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " / " + c.san);
-        ASSERT_EQ(set_position_from_fen(c.fen), "");
+        ASSERT_EQ(set_position_from_fen(c.fen), nullptr);
         generate_moves();
         std::string error;
         Move m = find_san_move(c.san, &error);
@@ -250,7 +250,7 @@ TEST(PgnReader, NeverFailsOnHostileText) {
     for (const std::string &text : texts) {
         for (const PgnGame &g : read_games(text)) {
             // Whatever was read, the moves kept are the engine's own move text of a legal replay.
-            ASSERT_EQ(set_position_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), "");
+            ASSERT_EQ(set_position_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), nullptr);
             generate_moves();
             for (const std::string &m : g.moves) {
                 std::int32_t index = parse_move_text(m.c_str());
@@ -419,7 +419,7 @@ TEST(ShippedBook, HoldsOnlyLegalLinesInTheProbesForm) {
         ASSERT_FALSE(line.empty());
         ASSERT_EQ(line.back(), ' ');
         ASSERT_LE(line.size(), 254u);
-        ASSERT_EQ(set_position_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), "");
+        ASSERT_EQ(set_position_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), nullptr);
         generate_moves();
         std::istringstream words(line);
         std::string word, rebuilt;

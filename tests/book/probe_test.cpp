@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
 #include "book/book.h"
 #include "book_directory.h"
 #include "fake_clock.h"
-#include "fen/fen.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
+#include "host/port.h"
 #include "script_host.h"
 
 namespace {
@@ -232,7 +232,7 @@ TEST_F(BookProbe, ReadsPromotionsAsFormatMoveWritesThem) {
 
 TEST_F(BookProbe, CountsTheFirstFiftyDistinctCandidatesOnly) {
     // A position with 218 legal moves, taken as the game so far (no moves played, so every line matches).
-    ASSERT_EQ(set_position_from_fen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"), "");
+    ASSERT_EQ(set_position_from_fen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"), nullptr);
     generate_moves();
     std::vector<std::string> legal;
     for (int i = 0; i < ply_first_move[1]; ++i) {
@@ -330,13 +330,12 @@ TEST_F(BookProbe, ClosedOrMissingBookHasNoMove) {
     EXPECT_EQ(probe_with_seed(1), "none");
     book_close();  // closing twice is harmless
     std::filesystem::remove(directory_.path() + "/book.txt");
-    book_open();
+    EXPECT_EQ(book_open(), 0);
     EXPECT_EQ(probe_with_seed(1), "none");
-    EXPECT_EQ(host_.output(), "Opening book missing.\n");
     std::filesystem::create_directory(directory_.path() + "/book.txt");  // a directory is no book either
-    book_open();
+    EXPECT_EQ(book_open(), 0);
     EXPECT_EQ(probe_with_seed(1), "none");
-    EXPECT_EQ(host_.output(), "Opening book missing.\nOpening book missing.\n");
+    EXPECT_EQ(host_.output(), "") << "the book reports, the console prints";
 }
 
 TEST(BookMissing, IsReportedAtStartUpAndWhenTheBenchmarkReopensTheBook) {

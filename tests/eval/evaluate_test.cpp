@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "board/fen.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/king_safety.h"
-#include "fen/fen.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ const char *const kBench = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1
 
 // Sets the position from fen with the given side to move and returns its evaluation.
 int evaluate_fen(const std::string &fen, int side) {
-    std::string error = set_position_from_fen(fen);
-    EXPECT_EQ(error, "") << fen;
+    EXPECT_EQ(set_position_from_fen(fen.c_str()), nullptr) << fen;
     side_to_move = side;
     opponent_side = side ^ 1;
     return evaluate();

@@ -3,17 +3,17 @@
 
 #include <string>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/king_safety.h"
-#include "fen/fen.h"
 
 namespace {
 
 // Sets the position, fills the evaluation scratch and returns the king term of color's king.
 int king_term(const std::string &fen, int color) {
-    EXPECT_EQ(set_position_from_fen(fen), "") << fen;
+    EXPECT_EQ(set_position_from_fen(fen.c_str()), nullptr) << fen;
     evaluate();
     int square = find_king(color);
     return color == WHITE ? white_king_score(square) : black_king_score(square);

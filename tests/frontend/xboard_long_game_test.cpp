@@ -9,7 +9,7 @@
 #include "board/gameend.h"
 #include "board/position.h"
 #include "fake_clock.h"
-#include "frontend/game_moves.h"
+#include "game/game.h"
 #include "platform/platform.h"
 #include "script_host.h"
 #include "xboard_session.h"

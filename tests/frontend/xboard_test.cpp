@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/position.h"
 #include "fake_clock.h"
-#include "fen/fen.h"
 #include "platform/platform.h"
 #include "script_host.h"
 #include "search/driver.h"
@@ -64,7 +64,7 @@ TEST_F(XboardSession, ForceModePlaysTheInterfacesMovesForBothSides) {
     for (const char *lines : {"e2e4\ne7e5\ng1f3\n", "new\nforce\ne2e4\ne7e5\ng1f3\n"}) {
         SCOPED_TRACE(lines);
         EXPECT_EQ(session(lines), "");
-        EXPECT_EQ(position_to_fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1");
+        EXPECT_STREQ(position_to_fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1");
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(XboardSession, UndoAndRemoveTakeBackMovesAndDoNothingWithTooFew) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines);
         EXPECT_EQ(session(c.lines), "");
-        EXPECT_EQ(position_to_fen(), c.fen);
+        EXPECT_STREQ(position_to_fen(), c.fen);
     }
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "frontend/notation.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

@@ -7,8 +7,8 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "frontend/notation.h"
 #include "fuzz_support.h"
 #include "pgn.h"
 

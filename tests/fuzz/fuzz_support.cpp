@@ -8,7 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "host/bridge.h"
+#include "host/port.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 

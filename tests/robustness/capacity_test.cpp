@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
 #include "book/book.h"
 #include "book_directory.h"
 #include "fake_clock.h"
-#include "fen/fen.h"
-#include "frontend/game_moves.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
+#include "game/game.h"
+#include "host/port.h"
 #include "platform/platform.h"
 #include "script_host.h"
 #include "search/alphabeta.h"
@@ -151,14 +151,14 @@ TEST_F(Capacity, ManyQueensFillTheMoveStackWithoutOverrunningIt) {
     QuietHost quiet;
     for (const char *fen : positions) {
         SCOPED_TRACE(fen);
-        ASSERT_EQ(set_position_from_fen(fen), "");
+        ASSERT_EQ(set_position_from_fen(fen), nullptr);
         const std::string before = position_to_fen();
         search_ply = 0;
         generate_moves();
         DeepSearchProbe::install(4000);  // about a million nodes
         time_limit_ms = 1000;
         depth_limit = 32;
-        find_best_move(OUTPUT_SILENT);
+        find_best_move(SILENT_SEARCH);
         platform_set_tick_source(nullptr);
         EXPECT_EQ(DeepSearchProbe::max_stack_end, MOVE_STACK_CAPACITY) << "the stack was filled to its end";
         EXPECT_EQ(search_ply, 0);
@@ -176,7 +176,7 @@ TEST_F(Capacity, ManyQueensFillTheMoveStackWithoutOverrunningIt) {
 // A generator whose run starts near the end of the stack stops at the end.
 TEST_F(Capacity, AGeneratorAtTheEndOfTheStackDropsWhatDoesNotFit) {
     QuietHost quiet;
-    ASSERT_EQ(set_position_from_fen("QQQQQQQK/QQQQQQQQ/8/8/8/8/qqqqqqqq/kqqqqqqq w - - 0 1"), "");
+    ASSERT_EQ(set_position_from_fen("QQQQQQQK/QQQQQQQQ/8/8/8/8/qqqqqqqq/kqqqqqqq w - - 0 1"), nullptr);
     for (int start : {MOVE_STACK_CAPACITY - 10, MOVE_STACK_CAPACITY - 1, MOVE_STACK_CAPACITY}) {
         SCOPED_TRACE(start);
         search_ply = 5;
@@ -207,11 +207,11 @@ TEST_F(Capacity, AVeryDeepSearchEndsOnItsBudgetInsideThePlyTables) {
         run_conversation(std::string(c.limit) + "\n");
         ASSERT_GE(depth_limit, 32);
         QuietHost quiet;
-        ASSERT_EQ(set_position_from_fen(c.fen), "");
+        ASSERT_EQ(set_position_from_fen(c.fen), nullptr);
         search_ply = 0;
         generate_moves();
         DeepSearchProbe::install(std::string(c.fen).find("qqq") != std::string::npos ? 4000 : 1000);
-        find_best_move(OUTPUT_SILENT);
+        find_best_move(SILENT_SEARCH);
         platform_set_tick_source(nullptr);
         EXPECT_TRUE(search_aborted) << "the budget ended the search";
         EXPECT_EQ(search_ply, 0);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fake_clock.h"
-#include "frontend/command_line.h"
+#include "frontend/input_line.h"
 #include "platform/platform.h"
 #include "script_host.h"
 #include "search/driver.h"

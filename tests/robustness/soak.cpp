@@ -25,9 +25,10 @@
 #include "board/gameend.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
+#include "frontend/display.h"
+#include "host/port.h"
 #include "pocketknight/engine_host.h"
 
 namespace {
@@ -184,7 +185,7 @@ std::string replay(const std::string &text) {
     search_ply = 0;
     generate_moves();
     oracle_output.clear();
-    report_game_end();
+    print_game_result(game_result());
     return oracle_output;
 }
 

@@ -1,5 +1,6 @@
 // The search driver: iterative deepening, its stops, its thinking lines and what it leaves behind.
 #include <string>
+#include <vector>
 
 #include "board/makemove.h"
 #include "fake_clock.h"
@@ -52,16 +53,49 @@ TEST_F(Driver, DepthBelowOnePrintsTheHeaderAndLeavesNoMove) {
     EXPECT_EQ(pv_table[0][0], 0u);
     EXPECT_EQ(think(-7), kHeader);
     EXPECT_EQ(pv_table[0][0], 0u);
-    EXPECT_EQ(think(0, OUTPUT_XBOARD), "");
+    EXPECT_EQ(think(0, xboard_thinking), "");
 }
 
 TEST_F(Driver, XboardLineHasDepthScoreCentisecondsAndNodes) {
     FakeClockScope clock(5000, 0);
     set_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     fake_clock::on_read(2, [] { fake_clock::set(5999); });  // the first line is printed 999 ms after the start
-    EXPECT_EQ(think(3, OUTPUT_XBOARD), "1 175 99 18 a1a7\n2 9999 99 84 a1a8\n");
-    EXPECT_EQ(think(3, OUTPUT_SILENT), "");
+    EXPECT_EQ(think(3, xboard_thinking), "1 175 99 18 a1a7\n2 9999 99 84 a1a8\n");
+    EXPECT_EQ(think(3, SILENT_SEARCH), "");
     EXPECT_STREQ(format_move(pv_table[0][0]), "a1a8");
+}
+
+// What a caller's hooks heard of one search, as text: "start" and "depth score nodes elapsed: pv".
+std::vector<std::string> heard;
+
+void hear_start() { heard.emplace_back("start"); }
+
+void hear_iteration(const IterationReport &r) {
+    std::string line = std::to_string(r.depth) + " " + std::to_string(r.score) + " " + std::to_string(r.nodes) + " " +
+                       std::to_string(r.elapsed_ms) + ":";
+    for (int i = 0; i < r.pv_length; ++i) line += std::string(" ") + format_move(r.pv[i]);
+    heard.push_back(line);
+}
+
+TEST_F(Driver, HooksHearTheStartThenEachIterationAndTheClockOnlyWhenTimed) {
+    FakeClockScope clock(5000, 0);
+    set_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    const struct {
+        SearchHooks hooks;
+        std::vector<std::string> heard;
+        std::uint64_t clock_reads;  // the start, and one per timed report
+    } cases[] = {
+        {{hear_start, hear_iteration, false}, {"start", "1 175 18 -1: a1a7", "2 9999 84 -1: a1a8"}, 1},
+        {{nullptr, hear_iteration, true}, {"1 175 18 0: a1a7", "2 9999 84 0: a1a8"}, 3},
+        {{hear_start, nullptr, true}, {"start"}, 1},
+    };
+    for (const auto &c : cases) {
+        heard.clear();
+        const std::uint64_t reads = fake_clock::reads();
+        EXPECT_EQ(think(3, c.hooks), "") << "the search prints nothing itself";
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(fake_clock::reads() - reads, c.clock_reads);
+    }
 }
 
 TEST_F(Driver, SuccessiveSearchesAreIndependent) {

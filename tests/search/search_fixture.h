@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "board/fen.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
 #include "book/book.h"
-#include "fen/fen.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
+#include "frontend/console.h"
+#include "frontend/xboard.h"
+#include "host/port.h"
 #include "platform/platform.h"
 #include "script_host.h"
 #include "search/alphabeta.h"
@@ -37,16 +39,16 @@ protected:
 
     // Sets the game position from fen and rebuilds its root move list.
     void set_fen(const std::string &fen) {
-        ASSERT_EQ(set_position_from_fen(fen), "") << fen;
+        ASSERT_EQ(set_position_from_fen(fen.c_str()), nullptr) << fen;
         search_ply = 0;
         generate_moves();
     }
 
-    // Runs find_best_move with the console table and returns what it printed.
-    std::string think(std::int32_t depth, std::int32_t output_mode = OUTPUT_CONSOLE) {
+    // Runs find_best_move with the console's thinking output (or the given hooks) and returns what it printed.
+    std::string think(std::int32_t depth, const SearchHooks &hooks = console_thinking) {
         depth_limit = depth;
         std::size_t before = host_.output().size();
-        find_best_move(output_mode);
+        find_best_move(hooks);
         return host_.output().substr(before);
     }
 

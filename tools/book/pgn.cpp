@@ -5,9 +5,10 @@
 #include <cctype>
 #include <cstddef>
 
+#include "board/fen.h"
 #include "board/makemove.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "frontend/notation.h"
 
 namespace {
 
@@ -101,6 +102,15 @@ void start_position() {
     }
     reset_position();
     generate_moves();
+}
+
+// Returns whether a FEN tag sets up the start position, as the engine's reader reads it; the game
+// position is the start position again afterwards.
+bool names_start_position(const std::string &fen) {
+    const bool start =
+        set_position_from_fen(fen.c_str()) == nullptr && fen_fields(position_to_fen()) == START_FEN_FIELDS;
+    start_position();
+    return start;
 }
 
 // One pass over a PGN text, handing each finished game to the visitor.
@@ -307,7 +317,7 @@ private:
         in_movetext_ = true;
         start_position();
         for (const auto &[name, value] : game_.tags) {
-            if (name == "FEN" && fen_fields(value) != START_FEN_FIELDS) fail("set-up position", value, game_.line);
+            if (name == "FEN" && !names_start_position(value)) fail("set-up position", value, game_.line);
             std::string variant = lower_case(value);
             if (name == "Variant" && variant != "standard" && variant != "chess" && variant != "normal")
                 fail("not standard chess", value, game_.line);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "fen/fen.h"
-#include "frontend/notation.h"
 #include "perft/perft_walk.h"
 
 namespace {
@@ -68,16 +68,10 @@ int main(int argc, char **argv) {
     for (std::size_t i = 1; i + 1 < words.size(); ++i) fen += " " + words[i];
 
     init_zobrist_keys();
-    const std::string error = set_position_from_fen(fen);
-    if (!error.empty()) {
+    // The engine's reader also refuses a king that could be taken: its tree would count king captures.
+    if (const char *error = set_position_from_fen(fen.c_str())) {
         const std::string shown = fen.size() > 100 ? fen.substr(0, 100) + "..." : fen;
-        std::fprintf(stderr, "pocketknight-perft: bad FEN \"%s\": %s\n", shown.c_str(), error.c_str());
-        return 2;
-    }
-
-    // A king that could be taken is no position of a game: its tree would count king captures.
-    if (in_check(opponent_side)) {
-        std::fprintf(stderr, "pocketknight-perft: bad FEN \"%s\": the side not to move is in check\n", fen.c_str());
+        std::fprintf(stderr, "pocketknight-perft: \"%s\": %s\n", shown.c_str(), error);
         return 2;
     }
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "fen/fen.h"
-#include "frontend/notation.h"
 
 PositionSnapshot PositionSnapshot::now() {
     PositionSnapshot s;

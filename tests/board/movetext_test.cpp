@@ -1,14 +1,12 @@
-// Move text in both directions and the board diagram.
+// Move text in both directions.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "board/fen.h"
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "fen/fen.h"
-#include "frontend/notation.h"
-#include "host/bridge.h"
-#include "script_host.h"
 
 namespace {
 
@@ -45,7 +43,7 @@ struct ParseCase {
 // Checks every case against the root list of fen.
 void expect_parses(const char *fen, std::initializer_list<ParseCase> cases) {
     init_zobrist_keys();
-    ASSERT_EQ(set_position_from_fen(fen), "");
+    ASSERT_EQ(set_position_from_fen(fen), nullptr);
     generate_moves();
     for (const ParseCase &c : cases) {
         const std::int32_t index = parse_move_text(c.text);
@@ -94,24 +92,6 @@ TEST(ParseMoveText, NeedsFourCoordinateCharactersOfARootMoveAndIgnoresTheRest) {
     // Nothing past the terminating NUL is read.
     const char cut[] = {'e', '2', '\0', 'e', '4', '\0'};
     EXPECT_EQ(parse_move_text(cut), -1);
-}
-
-TEST(ShowBoard, PrintsTheDiagramOnePieceAtATime) {
-    init_zobrist_keys();
-    reset_position();
-    ScriptHost host;
-    active_host = &host.record;
-    show_board();
-    active_host = nullptr;
-    EXPECT_EQ(host.output(),
-              "\n8  r n b q k b n r\n7  p p p p p p p p\n6  . . . . . . . .\n5  . . . . . . . .\n"
-              "4  . . . . . . . .\n3  . . . . . . . .\n2  P P P P P P P P\n1  R N B Q K B N R\n\n"
-              "   a b c d e f g h\n\n");
-    // The opening piece, 64 squares, 7 rank labels and the file line.
-    EXPECT_EQ(host.pieces().size(), 73u);
-    EXPECT_EQ(host.pieces().front(), "\n8 ");
-    EXPECT_EQ(host.pieces()[9], "\n7 ");
-    EXPECT_EQ(host.pieces().back(), "\n\n   a b c d e f g h\n\n");
 }
 
 }  // namespace

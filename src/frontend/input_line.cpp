@@ -1,7 +1,7 @@
 // Reading the words and numbers of one input line.
-#include "frontend/command_line.h"
+#include "frontend/input_line.h"
 
-#include <climits>
+#include "game/game.h"
 
 namespace {
 
@@ -17,12 +17,6 @@ int read_first_word(const char *line, char *word) {
     while (line[i] != '\0' && !is_blank(line[i]) && n < LINE_CAPACITY - 1) word[n++] = line[i++];
     word[n] = '\0';
     return n > 0;
-}
-
-int clamp_to_int32(long long value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 int read_command_number(const char *line, const char *command, long long *value) {

@@ -1,9 +1,12 @@
-// The host record the engine is talking to, and the one output path.
+// The host the engine is talking to: its record, the one output path and the one input path.
 #pragma once
 
 #include <cstdint>
 
 #include "pocketknight/engine_host.h"
+
+// The longest input line and its NUL.
+constexpr int LINE_CAPACITY = 256;
 
 extern EngineHost *active_host;
 
@@ -14,5 +17,5 @@ std::int32_t engine_print(const char *format, ...)
 #endif
     ;
 
-// Asks the host for one line into buffer (256 bytes, capacity 255 passed); returns 0 at the end of input.
+// Asks the host for one line into buffer (LINE_CAPACITY bytes, capacity 255 passed); returns 0 at the end of input.
 std::int32_t engine_read_line(char *buffer);

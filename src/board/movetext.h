@@ -1,4 +1,4 @@
-// Coordinate move text in both directions, and the board diagram.
+// Coordinate move text in both directions.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,3 @@ const char *format_move(Move m);
 
 // Returns the move_stack index of the root move that text names, or -1.
 std::int32_t parse_move_text(const char *text);
-
-// Prints the board diagram of the current position.
-void show_board();

@@ -1,8 +1,7 @@
-// Coordinate move text and the board diagram.
-#include "frontend/notation.h"
+// Coordinate move text in both directions.
+#include "board/movetext.h"
 
 #include "board/position.h"
-#include "host/bridge.h"
 
 namespace {
 
@@ -59,18 +58,4 @@ std::int32_t parse_move_text(const char *text) {
         }
     }
     return -1;
-}
-
-void show_board() {
-    engine_print("\n8 ");
-    for (int i = 0; i < 64; ++i) {
-        if (board_color[i] == WHITE)
-            engine_print(" %c", piece_letters[board_piece[i]]);
-        else if (board_color[i] == BLACK)
-            engine_print(" %c", piece_letters[board_piece[i]] + 32);
-        else
-            engine_print(" .");
-        if ((i + 1) % 8 == 0 && i != 63) engine_print("\n%d ", 7 - i / 8);
-    }
-    engine_print("\n\n   a b c d e f g h\n\n");
 }

@@ -1,10 +1,7 @@
-// The export Run, the host record it was given and the one output path.
-#include "host/bridge.h"
+// The host record the engine was given and its input and output paths.
+#include "host/port.h"
 
 #include <cstdarg>
-
-#include "frontend/command_line.h"
-#include "frontend/console.h"
 
 EngineHost *active_host = nullptr;
 
@@ -18,9 +15,4 @@ std::int32_t engine_print(const char *format, ...) {
 
 std::int32_t engine_read_line(char *buffer) {
     return active_host->read_line(active_host->host_context, buffer, LINE_CAPACITY - 1);
-}
-
-extern "C" int32_t Run(EngineHost *host) {
-    active_host = host;
-    return console_loop();
 }

@@ -1,0 +1,306 @@
+// Positions as FEN text: a reader that checks everything in locals before it sets the position,
+// and a writer.
+#include "board/fen.h"
+
+#include "board/movegen.h"
+#include "board/position.h"
+
+namespace {
+
+constexpr int FIELD_LIMIT = 6;
+constexpr int ERROR_CAPACITY = 128;
+constexpr int QUOTED_LIMIT = 24;  // the longest piece of a bad field quoted back
+constexpr int HALFMOVE_LIMIT = 10000;
+
+char error_text[ERROR_CAPACITY];
+char fen_text[FEN_CAPACITY];
+
+// One blank-separated field of the text.
+struct Field {
+    const char *text;
+    int length;
+};
+
+// Appends text to error_text at *at, as much as fits.
+void append(int *at, const char *text, int length = -1) {
+    for (int i = 0; (length < 0 || i < length) && text[i] != '\0' && *at < ERROR_CAPACITY - 1; ++i)
+        error_text[(*at)++] = text[i];
+    error_text[*at] = '\0';
+}
+
+// Returns "bad FEN: <field>: <reason>".
+const char *fail(const char *field, const char *reason) {
+    int at = 0;
+    append(&at, "bad FEN: ");
+    append(&at, field);
+    append(&at, ": ");
+    append(&at, reason);
+    return error_text;
+}
+
+// Returns "bad FEN: <field>: '<text>' <reason>", the text cut short when it is long.
+const char *fail_quoting(const char *field, const char *text, int length, const char *reason) {
+    int at = 0;
+    append(&at, "bad FEN: ");
+    append(&at, field);
+    append(&at, ": '");
+    append(&at, text, length < QUOTED_LIMIT ? length : QUOTED_LIMIT);
+    if (length > QUOTED_LIMIT) append(&at, "...");
+    append(&at, "' ");
+    append(&at, reason);
+    return error_text;
+}
+
+// Returns 1 for the characters that separate fields.
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Returns 1 when the field is exactly text.
+bool field_is(const Field &f, const char *text) {
+    int i = 0;
+    for (; i < f.length; ++i)
+        if (text[i] != f.text[i]) return false;
+    return text[i] == '\0';
+}
+
+// Returns the piece code of a FEN letter in either case, or -1.
+int piece_of_letter(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (int p = PAWN; p <= KING; ++p)
+        if (piece_letters[p] == c) return p;
+    return -1;
+}
+
+// Returns the value of a field of 1 to 9 digits, or -1.
+long read_count(const Field &f) {
+    if (f.length < 1 || f.length > 9) return -1;
+    long n = 0;
+    for (int i = 0; i < f.length; ++i) {
+        if (f.text[i] < '0' || f.text[i] > '9') return -1;
+        n = n * 10 + (f.text[i] - '0');
+    }
+    return n;
+}
+
+// Returns 1 when a piece of colour by on the given board attacks target.
+bool attacked_on(const int colors[64], const int pieces[64], int target, int by) {
+    for (int s = 0; s < 64; ++s) {
+        if (colors[s] != by) continue;
+        const int frame = square_to_frame[s], piece = pieces[s];
+        if (piece == PAWN) {
+            const int row_step = by == WHITE ? -10 : 10;  // white pawns move toward row 0
+            if (frame_to_square[frame + row_step - 1] == target || frame_to_square[frame + row_step + 1] == target)
+                return true;
+            continue;
+        }
+        for (int d = 0; d < piece_direction_count[piece]; ++d) {
+            const int step = piece_directions[piece][d];
+            for (int f = frame + step;; f += step) {
+                const int t = frame_to_square[f];
+                if (t == OFF_BOARD) break;
+                if (t == target) return true;
+                if (colors[t] != EMPTY || !piece_slides[piece]) break;
+            }
+        }
+    }
+    return false;
+}
+
+// Reads the board field into colors and pieces; returns null or the error.
+const char *read_board(const Field &f, int colors[64], int pieces[64]) {
+    const char *const name = "board field";
+    int square = 0, rank = 0;  // rank 0 is the eighth, written first
+    for (int i = 0; i < f.length; ++i) {
+        const char c = f.text[i];
+        if (c == '/') {
+            if (square != 8 * (rank + 1)) return fail_quoting(name, f.text, f.length, "has a rank without 8 squares");
+            if (++rank > 7) return fail_quoting(name, f.text, f.length, "has more than 8 ranks");
+            continue;
+        }
+        const int piece = piece_of_letter(c);
+        if (piece < 0 && (c < '1' || c > '8'))
+            return fail_quoting(name, &f.text[i], 1, "is neither a piece letter nor a digit 1 to 8");
+        const int count = piece < 0 ? c - '0' : 1;
+        if (square + count > 8 * (rank + 1))
+            return fail_quoting(name, f.text, f.length, "has a rank without 8 squares");
+        for (int k = 0; k < count; ++k, ++square) {
+            colors[square] = piece < 0 ? EMPTY : (c >= 'a' ? BLACK : WHITE);
+            pieces[square] = piece < 0 ? EMPTY : piece;
+        }
+    }
+    if (rank != 7 || square != 64) return fail_quoting(name, f.text, f.length, "does not have 8 ranks of 8 squares");
+    return nullptr;
+}
+
+// Returns null when the board is one a search may start from with side to move, or the error.
+const char *check_position(const int colors[64], const int pieces[64], int side) {
+    const char *const name = "position";
+    int kings[2] = {0, 0}, king_at[2] = {NO_SQUARE, NO_SQUARE};
+    for (int s = 0; s < 64; ++s) {
+        if (pieces[s] == KING) {
+            ++kings[colors[s]];
+            king_at[colors[s]] = s;
+        }
+        if (pieces[s] == PAWN && (s < 8 || s >= 56)) return fail(name, "a pawn stands on the first or last rank");
+    }
+    if (kings[WHITE] == 0) return fail(name, "white has no king");
+    if (kings[WHITE] > 1) return fail(name, "white has more than one king");
+    if (kings[BLACK] == 0) return fail(name, "black has no king");
+    if (kings[BLACK] > 1) return fail(name, "black has more than one king");
+    if (attacked_on(colors, pieces, king_at[side ^ 1], side)) return fail(name, "the side not to move is in check");
+    return nullptr;
+}
+
+}  // namespace
+
+const char *set_position_from_fen(const char *fen) {
+    // Step 1. The fields.
+    Field fields[FIELD_LIMIT + 1];
+    int field_count = 0;
+    for (const char *c = fen; *c != '\0';) {
+        if (is_blank(*c)) {
+            ++c;
+            continue;
+        }
+        const char *start = c;
+        while (*c != '\0' && !is_blank(*c)) ++c;
+        if (field_count == FIELD_LIMIT + 1) break;
+        fields[field_count++] = Field{start, static_cast<int>(c - start)};
+    }
+    if (field_count < 4 || field_count > FIELD_LIMIT)
+        return fail("fields", "a FEN has 4 to 6 fields separated by blanks");
+
+    // Step 2. Each field into locals.
+    int colors[64], pieces[64];
+    if (const char *error = read_board(fields[0], colors, pieces)) return error;
+
+    int side;
+    if (field_is(fields[1], "w"))
+        side = WHITE;
+    else if (field_is(fields[1], "b"))
+        side = BLACK;
+    else
+        return fail_quoting("side field", fields[1].text, fields[1].length, "is not w or b");
+
+    const Field &castling = fields[2];
+    int rights = 0;
+    if (!field_is(castling, "-")) {
+        for (int i = 0; i < castling.length; ++i) {
+            const char c = castling.text[i];
+            const int bit = c == 'K'   ? CASTLE_WHITE_KING
+                            : c == 'Q' ? CASTLE_WHITE_QUEEN
+                            : c == 'k' ? CASTLE_BLACK_KING
+                            : c == 'q' ? CASTLE_BLACK_QUEEN
+                                       : 0;
+            if (bit == 0)
+                return fail_quoting("castling field", castling.text, castling.length, "is not K, Q, k, q or -");
+            if (rights & bit)
+                return fail_quoting("castling field", castling.text, castling.length, "names a right twice");
+            rights |= bit;
+        }
+    }
+    const struct {
+        int bit, king, rook, color;
+    } homes[4] = {{CASTLE_WHITE_KING, 60, 63, WHITE},
+                  {CASTLE_WHITE_QUEEN, 60, 56, WHITE},
+                  {CASTLE_BLACK_KING, 4, 7, BLACK},
+                  {CASTLE_BLACK_QUEEN, 4, 0, BLACK}};
+    for (const auto &h : homes) {
+        if ((rights & h.bit) && (colors[h.king] != h.color || pieces[h.king] != KING || colors[h.rook] != h.color ||
+                                 pieces[h.rook] != ROOK))
+            return fail_quoting("castling field", castling.text, castling.length,
+                                "needs each king and rook on their starting squares");
+    }
+
+    const Field &passing = fields[3];
+    int ep = NO_SQUARE;
+    if (!field_is(passing, "-")) {
+        if (passing.length != 2 || passing.text[0] < 'a' || passing.text[0] > 'h' || passing.text[1] < '1' ||
+            passing.text[1] > '8')
+            return fail_quoting("en-passant field", passing.text, passing.length, "is not a square like e3, or -");
+        ep = (passing.text[0] - 'a') + 8 * (8 - (passing.text[1] - '0'));
+        // The pawn that just made a double step stands in front of the square; its start square is empty.
+        const int pawn = side == WHITE ? ep + 8 : ep - 8, start = side == WHITE ? ep - 8 : ep + 8;
+        const bool right_rank = side == WHITE ? ep / 8 == 2 : ep / 8 == 5;
+        if (!right_rank || colors[ep] != EMPTY || colors[start] != EMPTY || colors[pawn] != (side ^ 1) ||
+            pieces[pawn] != PAWN)
+            return fail_quoting("en-passant field", passing.text, passing.length, "does not follow a double pawn step");
+    }
+
+    long halfmove = 0;
+    if (field_count >= 5) {
+        halfmove = read_count(fields[4]);
+        if (halfmove < 0 || halfmove > HALFMOVE_LIMIT)
+            return fail_quoting("half-move clock field", fields[4].text, fields[4].length,
+                                "is not a whole number from 0 to 10000");
+    }
+    if (field_count == 6 && read_count(fields[5]) < 0)
+        return fail_quoting("move number field", fields[5].text, fields[5].length, "is not a whole number");
+
+    // Step 3. A position a search may start from.
+    if (const char *error = check_position(colors, pieces, side)) return error;
+
+    // Step 4. All is valid: set the position and rebuild what is kept of it.
+    for (int s = 0; s < 64; ++s) {
+        board_color[s] = colors[s];
+        board_piece[s] = pieces[s];
+    }
+    side_to_move = side;
+    opponent_side = side ^ 1;
+    castle_rights = rights;
+    ep_square = ep;
+    halfmove_clock = static_cast<int>(halfmove);
+    search_ply = 0;
+    game_ply = 0;
+    ply_first_move[0] = 0;
+    compute_position_key();
+    return nullptr;
+}
+
+const char *position_to_fen() {
+    int at = 0;
+    for (int row = 0; row < 8; ++row) {
+        int gap = 0;
+        for (int column = 0; column < 8; ++column) {
+            const int s = row * 8 + column;
+            if (board_color[s] == EMPTY) {
+                ++gap;
+                continue;
+            }
+            if (gap != 0) fen_text[at++] = static_cast<char>('0' + gap);
+            gap = 0;
+            const char letter = piece_letters[board_piece[s]];
+            fen_text[at++] = board_color[s] == WHITE ? letter : static_cast<char>(letter + 32);
+        }
+        if (gap != 0) fen_text[at++] = static_cast<char>('0' + gap);
+        if (row != 7) fen_text[at++] = '/';
+    }
+    fen_text[at++] = ' ';
+    fen_text[at++] = side_to_move == WHITE ? 'w' : 'b';
+    fen_text[at++] = ' ';
+    if (castle_rights == 0) fen_text[at++] = '-';
+    if (castle_rights & CASTLE_WHITE_KING) fen_text[at++] = 'K';
+    if (castle_rights & CASTLE_WHITE_QUEEN) fen_text[at++] = 'Q';
+    if (castle_rights & CASTLE_BLACK_KING) fen_text[at++] = 'k';
+    if (castle_rights & CASTLE_BLACK_QUEEN) fen_text[at++] = 'q';
+    fen_text[at++] = ' ';
+    if (ep_square == NO_SQUARE) {
+        fen_text[at++] = '-';
+    } else {
+        fen_text[at++] = static_cast<char>('a' + ep_square % 8);
+        fen_text[at++] = static_cast<char>('0' + 8 - ep_square / 8);
+    }
+    fen_text[at++] = ' ';
+    // The clock in decimal; any value an int holds fits the room left.
+    char digits[12];
+    int n = 0;
+    unsigned clock = halfmove_clock < 0 ? 0u : static_cast<unsigned>(halfmove_clock);
+    do {
+        digits[n++] = static_cast<char>('0' + clock % 10);
+        clock /= 10;
+    } while (clock != 0);
+    while (n > 0) fen_text[at++] = digits[--n];
+    fen_text[at++] = ' ';
+    fen_text[at++] = '1';
+    fen_text[at] = '\0';
+    return fen_text;
+}

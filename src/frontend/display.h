@@ -1,0 +1,8 @@
+// What both command loops show of the game: the board diagram and the result line.
+#pragma once
+
+// Prints the board diagram of the current position.
+void show_board();
+
+// Prints the result line of a result of board/gameend.h; prints nothing for GAME_GOES_ON.
+void print_game_result(int result);

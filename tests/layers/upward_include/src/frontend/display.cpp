@@ -1,0 +1,2 @@
+// A front end: it may include the board.
+#include "board/position.h"
