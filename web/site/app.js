@@ -454,6 +454,9 @@ function wireControls() {
 }
 
 async function main() {
+  // Kept files let the page load again without a network (not where service workers are
+  // unavailable, as in a page opened from a file).
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
   const module = await compileEngine();
   rules = await Engine.create(module);
   let bookText = '';

@@ -289,6 +289,21 @@ describe('the engine in the browser', () => {
   }
 });
 
+test('the page loads and plays without its server once it has been opened', async () => {
+  const ownSite = await serveSite();
+  const page = await openPage(browser, ownSite.url, VIEWPORTS.desktop, QUICK);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await typeMove(page, 'e4');
+  await waitForMoves(page, 2);
+  await ownSite.close();
+  await page.reload();
+  await page.waitForSelector('body[data-ready="true"]');
+  await waitForMoves(page, 2);
+  await typeMove(page, 'd4'); // the engine, in a new worker, still answers
+  await waitForMoves(page, 4);
+  await closePage(page);
+});
+
 describe('move text in the browser engine', () => {
   // Each case: a game, then moves of the position reached, in coordinates and SAN.
   const cases = [
