@@ -33,6 +33,7 @@ let board;
 
 // Runs the searching engine in a worker; one search at a time.
 class Thinker {
+  // Starts a worker with the compiled module and the book's text (empty for none).
   constructor(module, bookText) {
     this.module = module;
     this.bookText = bookText;
@@ -41,6 +42,7 @@ class Thinker {
     this.start();
   }
 
+  // Starts a fresh worker and hands it the module and the book.
   start() {
     this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
     this.worker.onmessage = ({ data }) => this.message(data);
@@ -53,6 +55,7 @@ class Thinker {
     this.worker.postMessage({ type: 'init', module: this.module, book: this.bookText });
   }
 
+  // Passes on the current search's iterations and ends it with its move; drops stale messages.
   message(data) {
     if (!this.current || data.id !== this.current.id) return;
     if (data.type === 'iteration') {
@@ -64,12 +67,14 @@ class Thinker {
     }
   }
 
+  // Ends the current search with move (null when cancelled).
   finish(move) {
     const current = this.current;
     this.current = null;
     if (current) current.resolve(move);
   }
 
+  // Returns whether a search is running.
   get busy() {
     return this.current !== null;
   }
@@ -105,6 +110,7 @@ class Thinker {
     this.finish(null);
   }
 
+  // Ends the worker, busy or not, and starts a fresh one.
   restart() {
     this.worker.terminate();
     this.start();
@@ -113,6 +119,7 @@ class Thinker {
 
 // Step 1. The game and its storage.
 
+// Stores the game and the settings in local storage.
 function save() {
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
@@ -124,6 +131,7 @@ function save() {
   }
 }
 
+// Restores the stored game and settings, replaying the moves as far as they are legal.
 function load() {
   let saved = null;
   try {
@@ -157,10 +165,12 @@ function numberOf(i) {
   return startNumber + Math.floor((i + blackFirst) / 2);
 }
 
+// Returns the side to move.
 function turn() {
   return moverOf(state.moves.length);
 }
 
+// Returns the search limits of the strength setting: a depth, or a time with depth 32.
 function searchLimits() {
   const value = Number(state.strength.slice(1));
   return state.strength[0] === 'd' ? { depth: value, timeMs: 0 } : { depth: 32, timeMs: value };
@@ -168,10 +178,12 @@ function searchLimits() {
 
 // Step 2. Drawing the page from the game.
 
+// Shows a short message in the status line.
 function say(text) {
   $('status').textContent = text;
 }
 
+// Returns a score of the engine's (centipawns, its own side's view) as White sees it: +0.35, #3.
 function scoreText(score, engineColour) {
   const white = engineColour === 'w' ? score : -score;
   if (Math.abs(white) > 9000) {
@@ -181,6 +193,7 @@ function scoreText(score, engineColour) {
   return (white >= 0 ? '+' : '') + (white / 100).toFixed(2);
 }
 
+// Returns the game as PGN text.
 function pgn() {
   const end = rules.gameEnd();
   const result = end ? END_TEXT[end][1] : '*';
@@ -216,6 +229,7 @@ function pgn() {
 
 let pgnUrl = null;
 
+// Redraws the board, the move list, the result, the controls and the PGN from the game.
 function render() {
   const position = rules.position();
   legal = rules.legalMoves();
@@ -257,10 +271,12 @@ function render() {
 
 // Step 3. Moves: the player's and the engine's.
 
+// Returns whether the game has ended.
 function gameOver() {
   return rules.gameEnd() !== '';
 }
 
+// Returns whether the player may move now.
 function playerToMove() {
   return turn() === state.player && !gameOver();
 }
@@ -280,6 +296,7 @@ function afterChange() {
   if (!gameOver() && turn() !== state.player && !thinker.busy) think();
 }
 
+// Has the engine search the game, shows its thinking and plays its move.
 async function think() {
   const engineColour = turn();
   const limits = searchLimits();
@@ -321,6 +338,7 @@ async function boardMove(from, to) {
   playerMove(uci);
 }
 
+// Plays the player's move (coordinates or SAN); returns false, with the reason shown, when it cannot.
 function playerMove(text) {
   if (gameOver()) {
     say('The game is over. Start a new game to play again.');
@@ -340,6 +358,7 @@ function playerMove(text) {
   return true;
 }
 
+// Asks for the promotion piece; resolves with its letter, or '' when cancelled.
 function askPromotion() {
   const dialog = $('promotion');
   return new Promise((resolve) => {
@@ -366,6 +385,7 @@ function askPromotion() {
 
 // Step 4. The controls.
 
+// Starts a new game from the start position.
 function newGame() {
   thinker.cancel();
   rules.newGame();
@@ -409,6 +429,7 @@ function takeBack() {
   afterChange();
 }
 
+// Connects the move field, the buttons and the settings.
 function wireControls() {
   $('move-form').addEventListener('submit', (event) => {
     event.preventDefault();
@@ -453,6 +474,7 @@ function wireControls() {
   });
 }
 
+// Loads the engine, restores the game and shows the page.
 async function main() {
   // Kept files let the page load again without a network (not where service workers are
   // unavailable, as in a page opened from a file).

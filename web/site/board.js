@@ -18,6 +18,7 @@ export function squareNumber(name) {
   return name.charCodeAt(0) - 97 + 8 * (8 - Number(name[1]));
 }
 
+// Returns a new SVG element with attributes, appended to parent when given.
 function element(name, attributes, parent) {
   const node = document.createElementNS(SVG, name);
   for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
@@ -75,6 +76,7 @@ export class BoardView {
     this.announcer.textContent = `${squareName(this.cursor)}, ${what}${picked}`;
   }
 
+  // Moves the cursor with the arrow keys; Enter or Space taps its square, Escape drops the pick.
   keyDown(event) {
     const steps = { ArrowUp: [0, -1], ArrowDown: [0, 1], ArrowLeft: [-1, 0], ArrowRight: [1, 0] };
     if (steps[event.key]) {
@@ -148,6 +150,7 @@ export class BoardView {
     this.draw();
   }
 
+  // Draws the squares, the marks (last move, check, pick, targets, cursor) and the pieces.
   draw() {
     this.squareLayer.replaceChildren();
     this.markLayer.replaceChildren();
@@ -199,6 +202,7 @@ export class BoardView {
     this.draw();
   }
 
+  // Taps a square: plays the picked piece there or picks the piece, which may then be dragged.
   pointerDown(event) {
     if (event.button !== 0) return;
     const s = this.squareAt(event);
@@ -212,6 +216,7 @@ export class BoardView {
     this.drag = { from: s, x, y, moved: false, wasPicked };
   }
 
+  // Moves a dragged piece with the pointer once it has left its place.
   pointerMove(event) {
     if (!this.drag) return;
     const [x, y] = this.pointOf(event);
@@ -225,6 +230,7 @@ export class BoardView {
     }
   }
 
+  // Drops a dragged piece (played on a target, else put back); a tap on the picked piece puts it down.
   pointerUp(event) {
     if (!this.drag) return;
     const { from, moved, wasPicked } = this.drag;
@@ -242,6 +248,7 @@ export class BoardView {
     }
   }
 
+  // Puts a dragged piece back in its place and ends the drag.
   endDrag() {
     if (this.drag) {
       const glyph = this.pieceLayer.querySelector(`[data-piece="${squareName(this.drag.from)}"]`);

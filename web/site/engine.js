@@ -67,11 +67,13 @@ export class Engine {
     };
   }
 
+  // Returns the NUL-terminated text at address in the module's memory.
   readString(address) {
     const bytes = new Uint8Array(this.exports.memory.buffer, address);
     return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
   }
 
+  // Writes text, NUL-terminated and cut to fit, into the module's input buffer.
   writeInput(text) {
     const capacity = this.exports.pk_text_capacity();
     const target = new Uint8Array(this.exports.memory.buffer, this.exports.pk_text_in(), capacity);
@@ -79,6 +81,7 @@ export class Engine {
     target[written] = 0;
   }
 
+  // Returns the text in the module's output buffer.
   output() {
     return this.readString(this.exports.pk_text_out());
   }

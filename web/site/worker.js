@@ -7,6 +7,7 @@ let ready = null;
 let engine = null;
 let searchId = 0;
 
+// Makes the engine from the module, keeps the book's text and says it is ready.
 async function setUp({ module, book }) {
   engine = await Engine.create(module, (info) => postMessage({ type: 'iteration', id: searchId, ...info }));
   if (book) engine.setBookText(book);

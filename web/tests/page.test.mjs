@@ -31,6 +31,7 @@ async function waitForMoves(page, n) {
   await page.waitForFunction((n) => document.querySelectorAll('#moves li').length === n, n);
 }
 
+// Returns the texts of the move list's items.
 async function moveTexts(page) {
   return moveList(page).allInnerTexts();
 }
@@ -41,12 +42,14 @@ async function boardPieces(page) {
     Object.fromEntries(nodes.map((n) => [n.dataset.piece, n.getAttribute('aria-label')])));
 }
 
+// Types a move into the move field and presses Enter.
 async function typeMove(page, text) {
   await moveField(page).focus();
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
 }
 
+// Checks that the page logged no errors and closes it.
 async function closePage(page) {
   assert.deepEqual(page.errors, [], 'console errors');
   await page.context().close();
