@@ -1,9 +1,10 @@
 # A thin layer over CMake for the usual tasks; CMake and CTest do the work.
-#   make play      build (Release) and start the console engine
+#   make play      build (Release) only the console engine and its book, and start it
 #   make test      build and run every test but the long soak (label long, run on demand)
 #   make test-long run the long soak as well
 #   make sanitize  build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
 #   make clang     build and test with clang, warnings as errors (build-clang)
+#   make deb       build the Debian package build-deb/pocketknight_<version>_<arch>.deb
 # With CI set in the environment, warnings are errors in the plain build too (clang: always).
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,15 +15,20 @@ CONFIGURE := cmake -S . -G Ninja
 export ASAN_OPTIONS ?= abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build play test test-long sanitize clang clean
+.PHONY: all build play test test-long sanitize clang deb clean
 
 all: build
 
 build:
-	$(CONFIGURE) -B build -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=$(WERROR)
+	$(CONFIGURE) -B build -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=$(WERROR) -DPOCKETKNIGHT_TESTS=ON
 	cmake --build build -j $(JOBS)
 
-play: build
+# Playing needs no test library: a first configuration leaves the tests out, and a build
+# directory that has them keeps them; only the console program, its library and book are built.
+play:
+	$(CONFIGURE) -B build -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=$(WERROR) \
+	  $(if $(wildcard build/CMakeCache.txt),,-DPOCKETKNIGHT_TESTS=OFF)
+	cmake --build build -j $(JOBS) --target pocketknight_console
 	./build/pocketknight
 
 test: build
@@ -43,5 +49,18 @@ clang:
 	cmake --build build-clang -j $(JOBS)
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -LE slow
 
+# The package installs under /usr as Debian's games do: the commands in /usr/games, the engine
+# in /usr/lib/games/pocketknight, the book in /usr/share/games/pocketknight. umask 022: its
+# directories and files get Debian's modes whatever the user's umask.
+deb:
+	$(CONFIGURE) -B build-deb -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=$(WERROR) -DPOCKETKNIGHT_TESTS=OFF \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_INSTALL_PREFIX=/usr -DPOCKETKNIGHT_INSTALL_GAMESDIR=games \
+	  -DPOCKETKNIGHT_INSTALL_PKGLIBDIR=lib/games/pocketknight
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && umask 022 && cpack -G DEB
+
 clean:
-	rm -rf build build-asan build-clang
+	rm -rf build build-asan build-clang build-deb
+
+# The engine in the browser: make web, make serve-web [PORT=8000], make clean-web.
+include web/web.mk

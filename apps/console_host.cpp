@@ -2,9 +2,9 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
+#include "console_options.h"
 #include "pocketknight/engine_host.h"
 
 namespace {
@@ -18,26 +18,19 @@ int32_t read_line(void *, char *buffer, int32_t capacity) {
 // Writes formatted output to standard output (line-buffered: every line end reaches the pipe at once).
 int32_t print_formatted(void *, const char *format, va_list args) { return std::vfprintf(stdout, format, args); }
 
-void print_usage() {
-    std::printf(
-        "Usage: pocketknight [--help | --version]\n"
-        "\n"
-        "A compact chess engine. Type moves (e2e4) and commands (help) at its prompt,\n"
-        "or let an XBoard-style interface start it: xboard -fcp pocketknight\n"
-        "The opening book is read from book.txt beside this program.\n");
-}
+const char *const USAGE =
+    "Usage: pocketknight [--help | --version]\n"
+    "\n"
+    "A compact chess engine. Type moves (e2e4) and commands (help lists them), one a line;\n"
+    "it shows no prompt. An XBoard-style interface starts it itself:\n"
+    "  xboard -fcp pocketknight                  when it is on the PATH\n"
+    "  xboard -fcp /full/path/to/pocketknight    anywhere else\n"
+    "The opening book is read from book.txt beside the program (links followed).\n";
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc > 1) {
-        if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("pocketknight %s\n", POCKETKNIGHT_VERSION);
-            return 0;
-        }
-        print_usage();
-        return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ? 0 : 2;
-    }
+    if (argc > 1) return answer_console_options(argc, argv, USAGE);
     // XBoard-style interfaces interrupt engines of protocol version 1 with SIGINT.
     if (!isatty(STDIN_FILENO)) std::signal(SIGINT, SIG_IGN);
     // A GUI on the other end of a pipe waits for each reply: flush at every line end, whatever

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "console_options.h"
 #include "pocketknight/engine_host.h"
 
 // The handheld's host lays the record out in 32-bit words; a 32-bit build checks it here.
@@ -44,26 +45,17 @@ int32_t print_formatted(void *, const char *format, va_list args) {
     return n;
 }
 
-void print_usage() {
-    std::printf(
-        "Usage: pocketknight [--help | --version]\n"
-        "\n"
-        "A compact chess engine. Type moves (e2e4) and commands (help) at its prompt,\n"
-        "or let an XBoard-style interface start it: winboard -fcp pocketknight.exe\n"
-        "The engine is pocketknight.dll, and the opening book is book.txt, both beside this program.\n");
-}
+const char *const USAGE =
+    "Usage: pocketknight [--help | --version]\n"
+    "\n"
+    "A compact chess engine. Type moves (e2e4) and commands (help lists them), one a line;\n"
+    "it shows no prompt. An XBoard-style interface starts it itself: winboard -fcp pocketknight.exe\n"
+    "The engine is pocketknight.dll, and the opening book is book.txt, both beside this program.\n";
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc > 1) {
-        if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("pocketknight %s\n", POCKETKNIGHT_VERSION);
-            return 0;
-        }
-        print_usage();
-        return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ? 0 : 2;
-    }
+    if (argc > 1) return answer_console_options(argc, argv, USAGE);
     // The program's own directory comes first in the search for the library.
     HMODULE engine = LoadLibraryW(L"pocketknight.dll");
     if (engine == nullptr) {

@@ -5,6 +5,10 @@
 
 #include "board/movegen.h"
 
+// Records of game_history: 1024, because engine games nobody adjudicates can pass 200 moves, and the
+// fixed array stays under 32 KiB. A game holds at most 1023 half-moves, so one record is always free
+// for the result report's trial move; with none left every move would be refused, and a full game
+// would be reported as mate or stalemate.
 constexpr int GAME_HISTORY_CAPACITY = 1024;
 
 struct UndoRecord {

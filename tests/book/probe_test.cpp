@@ -15,7 +15,7 @@
 #include "board/movetext.h"
 #include "board/position.h"
 #include "book/book.h"
-#include "book_test_support.h"
+#include "book_directory.h"
 #include "fake_clock.h"
 #include "host/port.h"
 #include "script_host.h"

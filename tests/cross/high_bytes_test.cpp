@@ -3,11 +3,9 @@
 // such bytes the same way on each: never as blanks, digits or squares.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "platform/platform.h"
+#include "book_directory.h"
 #include "script_host.h"
 
 namespace {
@@ -16,27 +14,9 @@ const std::string kFarewell = "Share and enjoy!\n";
 
 class HighBytes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A directory of each test's own: CTest may run the tests at the same time.
-        directory_ =
-            std::filesystem::path(POCKETKNIGHT_BINARY_DIR) /
-            (std::string("high-bytes-book-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory_);
-        std::filesystem::remove(directory_ / "book.txt");
-        directory_text_ = directory_.string();  // the engine keeps the pointer
-        platform_set_executable_directory(directory_text_.c_str());
-    }
-    void TearDown() override { platform_set_executable_directory(nullptr); }
+    void write_book(const std::string &text) { book_.write_book(text); }
 
-    void write_book(const std::string &text) {
-        std::FILE *f = std::fopen((directory_ / "book.txt").string().c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-
-    std::filesystem::path directory_;
-    std::string directory_text_;
+    BookDirectory book_;  // each test's own, in the temporary directory: CTest runs them side by side
 };
 
 TEST_F(HighBytes, InAMoveWordMakeItIllegal) {

@@ -35,13 +35,13 @@ const std::string kBanner =
 // How long a read may wait before the test gives up; a guard against a hang, not a measurement.
 constexpr int kPatienceMs = 30000;
 
-// The console host running in a child process, its standard output connected to a pipe and its standard
-// input to a pipe or, with `terminal_input`, to a pseudo-terminal.
+// The console host running in a child process, its standard output and standard error connected to pipes
+// and its standard input to a pipe or, with `terminal_input`, to a pseudo-terminal.
 class ConsoleProcess {
 public:
     explicit ConsoleProcess(const std::vector<std::string> &arguments = {}, bool terminal_input = false) {
         std::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test instead of killing it
-        int to_child[2], from_child[2];
+        int to_child[2], from_child[2], errors_from_child[2];
         if (terminal_input) {
             to_child[1] = posix_openpt(O_RDWR | O_NOCTTY);
             if (to_child[1] < 0 || grantpt(to_child[1]) != 0 || unlockpt(to_child[1]) != 0) return;
@@ -50,12 +50,14 @@ public:
         } else if (pipe(to_child) != 0) {
             return;
         }
-        if (pipe(from_child) != 0) return;
+        if (pipe(from_child) != 0 || pipe(errors_from_child) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(to_child[0], STDIN_FILENO);
             dup2(from_child[1], STDOUT_FILENO);
+            dup2(errors_from_child[1], STDERR_FILENO);
             close(to_child[0]), close(to_child[1]), close(from_child[0]), close(from_child[1]);
+            close(errors_from_child[0]), close(errors_from_child[1]);
             std::vector<char *> argv{const_cast<char *>(kProgram)};
             for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
             argv.push_back(nullptr);
@@ -64,13 +66,16 @@ public:
         }
         close(to_child[0]);
         close(from_child[1]);
+        close(errors_from_child[1]);
         input_ = to_child[1];
         output_ = from_child[0];
+        errors_ = errors_from_child[0];
     }
 
     ~ConsoleProcess() {
         close_input();
         if (output_ >= 0) close(output_);
+        if (errors_ >= 0) close(errors_);
         if (pid_ > 0 && status_ < 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -96,14 +101,16 @@ public:
     // Reads until the output so far ends with `marker` or the output ends; returns whether it was seen.
     bool read_until(const std::string &marker) {
         while (!output.ends_with(marker)) {
-            if (!read_some()) return false;
+            if (!read_some(output_, output)) return false;
         }
         return true;
     }
 
-    // Reads everything up to the end of the output and returns the exit status (-1 on a timeout).
+    // Reads everything up to the end of the output, then of the errors (a few lines at most, so they
+    // fit the pipe meanwhile), and returns the exit status (-1 on a timeout).
     int finish() {
-        while (read_some()) {}
+        while (read_some(output_, output)) {}
+        while (!timed_out_ && read_some(errors_, errors)) {}
         if (timed_out_) kill(pid_, SIGKILL);
         int status = 0;
         if (waitpid(pid_, &status, 0) != pid_ || timed_out_) return -1;
@@ -112,11 +119,12 @@ public:
     }
 
     std::string output;
+    std::string errors;
 
 private:
-    // Reads one chunk of output; returns false at its end or when nothing comes in time.
-    bool read_some() {
-        pollfd ready{output_, POLLIN, 0};
+    // Reads one chunk from `from` into `into`; returns false at its end or when nothing comes in time.
+    bool read_some(int from, std::string &into) {
+        pollfd ready{from, POLLIN, 0};
         int polled;
         do {
             polled = poll(&ready, 1, kPatienceMs);
@@ -124,44 +132,54 @@ private:
         if (polled == 0) timed_out_ = true;
         if (polled <= 0) return false;
         char chunk[4096];
-        ssize_t n = read(output_, chunk, sizeof chunk);
+        ssize_t n = read(from, chunk, sizeof chunk);
         if (n <= 0) return false;
-        output.append(chunk, static_cast<std::size_t>(n));
+        into.append(chunk, static_cast<std::size_t>(n));
         return true;
     }
 
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
+    int errors_ = -1;
     int status_ = -1;
     bool timed_out_ = false;
 };
 
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
+// Help and version go to standard output; anything else is named on standard error, followed by the usage,
+// and nothing reaches standard output, which may be a GUI's pipe.
 TEST(ConsoleHost, OptionsPrintTextWithoutStartingTheEngine) {
+    ConsoleProcess help({"--help"});
+    ASSERT_TRUE(help.started());
+    ASSERT_TRUE(exited_with(help.finish(), 0));
+    const std::string usage = help.output;
+    ASSERT_EQ(usage.rfind("Usage: pocketknight [--help | --version]\n", 0), 0u) << usage;
+
     struct Case {
-        const char *option;
+        std::vector<std::string> arguments;
         int exit_code;
-        std::string output;  // the whole output, or its first line's start when `whole` is false
-        bool whole;
+        std::string output, errors;
     };
     const Case cases[] = {
-        {"--version", 0, "pocketknight " POCKETKNIGHT_VERSION "\n", true},
-        {"--help", 0, "Usage: pocketknight", false},
-        {"--no-such-option", 2, "Usage: pocketknight", false},
+        {{"--version"}, 0, "pocketknight " POCKETKNIGHT_VERSION "\n", ""},
+        {{"-h"}, 0, usage, ""},
+        {{"--bogus"}, 2, "", "pocketknight: unknown option --bogus\n" + usage},
+        {{"-x"}, 2, "", "pocketknight: unknown option -x\n" + usage},
+        {{"book.txt"}, 2, "", "pocketknight: unexpected argument book.txt\n" + usage},
+        {{"--help", "--bogus"}, 2, "", "pocketknight: unknown option --bogus\n" + usage},
+        {{"--version", "--help"}, 2, "", "pocketknight: unexpected argument --help\n" + usage},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.option);
-        ConsoleProcess process({c.option});
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        ConsoleProcess process(c.arguments);
         ASSERT_TRUE(process.started());
-        int status = process.finish();
+        process.close_input();
+        const int status = process.finish();
         EXPECT_TRUE(exited_with(status, c.exit_code)) << status;
-        if (c.whole)
-            EXPECT_EQ(process.output, c.output);
-        else
-            EXPECT_EQ(process.output.rfind(c.output, 0), 0u) << process.output;
-        EXPECT_EQ(process.output.find("\"help\""), std::string::npos) << "the engine must not start";
+        EXPECT_EQ(process.output, c.output);
+        EXPECT_EQ(process.errors, c.errors);
     }
 }
 

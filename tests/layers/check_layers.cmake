@@ -15,7 +15,7 @@ set(layers
   "game:board search"
   "host:pocketknight"
   "bench:board book search host platform"
-  "frontend:board book search game host bench")
+  "frontend:board book search game host bench platform")
 
 set(placed "")
 foreach(layer IN LISTS layers)

@@ -16,6 +16,7 @@
 #include "board/movetext.h"
 #include "board/position.h"
 #include "book/book.h"
+#include "book_directory.h"
 #include "fake_clock.h"
 #include "game/game.h"
 #include "host/port.h"
@@ -232,9 +233,9 @@ const char *const kWideGame =
 
 class BookFile : public Capacity {
 protected:
-    // One directory per test: ctest runs the tests of this file side by side.
-    std::filesystem::path directory = std::filesystem::path(POCKETKNIGHT_BINARY_DIR) / "robustness-book" /
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // One temporary directory per test, removed after it: ctest runs the tests of this file side by side.
+    BookDirectory scratch;
+    std::filesystem::path directory = std::filesystem::path(scratch.path()) / "book";
     std::string directory_text;
     void write_book(const std::string &text, const std::filesystem::path &where) {
         std::filesystem::create_directories(where);
@@ -291,7 +292,7 @@ TEST_F(BookFile, MovesPastTheFiftiethCandidateAreIgnored) {
 
 // The book path at the limit of its buffer is used; one character more and the book is missing.
 TEST_F(BookFile, ABookPathThatDoesNotFitIsAMissingBook) {
-    const std::string base = (std::filesystem::path(POCKETKNIGHT_BINARY_DIR) / "robustness-path").string();
+    const std::string base = (std::filesystem::path(scratch.path()) / "path").string();
     // Directory text (with its final slash) + "book.txt" + NUL = PLATFORM_PATH_CAPACITY.
     const std::size_t fits = PLATFORM_PATH_CAPACITY - 1 - std::string("book.txt").size();
     ASSERT_LT(base.size() + 2, fits);

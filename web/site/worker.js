@@ -1,0 +1,38 @@
+// The engine's thinking off the page's thread. Messages in: {type: 'init', module, book} once,
+// then {type: 'search', id, fen, moves, depth, timeMs, book} (fen null for the start position). Messages out: {type: 'ready'},
+// {type: 'iteration', id, ...} per finished iteration and {type: 'best', id, move, book, nodes}.
+import { Engine } from './engine.js';
+
+let ready = null;
+let engine = null;
+let searchId = 0;
+
+// Makes the engine from the module, keeps the book's text and says it is ready.
+async function setUp({ module, book }) {
+  engine = await Engine.create(module, (info) => postMessage({ type: 'iteration', id: searchId, ...info }));
+  if (book) engine.setBookText(book);
+  postMessage({ type: 'ready' });
+}
+
+onmessage = async ({ data }) => {
+  if (data.type === 'init') {
+    ready = setUp(data);
+    return;
+  }
+  await ready;
+  if (data.type === 'search') {
+    searchId = data.id;
+    if (data.fen) {
+      const error = engine.setFen(data.fen);
+      if (error) throw new Error(`worker: bad position ${data.fen}: ${error}`);
+    } else {
+      engine.newGame();
+    }
+    for (const move of data.moves) {
+      if (!engine.play(move)) throw new Error(`worker: illegal move in the game: ${move}`);
+    }
+    engine.useBook(Boolean(data.book));
+    const best = engine.search({ depth: data.depth, timeMs: data.timeMs });
+    postMessage({ type: 'best', id: data.id, ...best });
+  }
+};

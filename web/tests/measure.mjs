@@ -1,0 +1,77 @@
+// Measures the page (a report, not a test): the module's and the site's sizes, the time from
+// loading to the first reply, and nodes per second in the browser against the native build.
+//   node measure.mjs [--depth N]      (after make web and make build)
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { browserSearch, launchBrowser, nativeSearch, openPage, serveSite, siteDir } from './harness.mjs';
+
+const depthArg = process.argv.indexOf('--depth');
+const depth = depthArg > 0 ? Number(process.argv[depthArg + 1]) : 7;
+const RUNS = 3;
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+
+// Step 1. Sizes, as served and gzip-compressed.
+const files = fs.readdirSync(siteDir).filter((f) => fs.statSync(path.join(siteDir, f)).isFile());
+let total = 0, totalGzip = 0, book = 0;
+console.log('file                    bytes      gzip');
+for (const file of files.sort()) {
+  const data = fs.readFileSync(path.join(siteDir, file));
+  const gzip = zlib.gzipSync(data, { level: 9 }).length;
+  total += data.length;
+  totalGzip += gzip;
+  if (file === 'book.txt') book = data.length;
+  console.log(`${file.padEnd(20)} ${String(data.length).padStart(8)}  ${String(gzip).padStart(8)}`);
+}
+console.log(`module ${kib(fs.statSync(path.join(siteDir, 'pocketknight.wasm')).size)}; whole page ${kib(total)} ` +
+  `(${kib(total - book)} without the book; ${kib(totalGzip)} gzip-compressed)`);
+
+const site = await serveSite();
+const browser = await launchBrowser();
+try {
+  // Step 2. From loading the page to the engine being ready, and to its first reply to 1. e4.
+  for (const [label, saved] of [['depth 4, no book', { strength: 'd4', book: false }], ['with the book', { strength: 'd4', book: true }]]) {
+    const times = [];
+    for (let run = 0; run < RUNS; run++) {
+      const page = await openPage(browser, site.url, { width: 1280, height: 800 }, { player: 'w', moves: [], ...saved });
+      const ready = await page.evaluate(() => performance.now());
+      const replyMs = await page.evaluate(() => new Promise((resolve) => {
+        const list = document.getElementById('moves');
+        const started = performance.now();
+        new MutationObserver(() => {
+          if (list.children.length === 2) resolve(performance.now() - started);
+        }).observe(list, { childList: true });
+        const field = document.getElementById('move');
+        field.value = 'e4';
+        document.getElementById('move-form').requestSubmit();
+      }));
+      times.push({ ready, replyMs });
+      await page.context().close();
+    }
+    const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    console.log(`load to ready ${median(times.map((t) => t.ready)).toFixed(0)} ms; ` +
+      `1. e4 to the reply (${label}) ${median(times.map((t) => t.replyMs)).toFixed(0)} ms (median of ${RUNS})`);
+  }
+
+  // Step 3. Nodes per second, the same search in the browser and natively.
+  const moves = ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1b5', 'a7a6'];
+  const page = await openPage(browser, site.url, { width: 1280, height: 800 });
+  let best = { browser: 0, native: 0 }, nodes = 0;
+  for (let run = 0; run < RUNS; run++) {
+    const web = await browserSearch(page, moves, depth);
+    const started = process.hrtime.bigint();
+    const native = nativeSearch(moves, depth);
+    const nativeMs = Number(process.hrtime.bigint() - started) / 1e6;
+    nodes = web.nodes;
+    if (native.iterations.at(-1).nodes !== nodes) throw new Error('the two searches differ');
+    best.browser = Math.max(best.browser, nodes / (web.ms / 1000));
+    best.native = Math.max(best.native, nodes / (nativeMs / 1000));
+  }
+  await page.context().close();
+  console.log(`depth ${depth} after 1. e4 e5 2. Nf3 Nc6 3. Bb5 a6, ${nodes} nodes: browser ${(best.browser / 1000).toFixed(0)} kN/s, ` +
+    `native ${(best.native / 1000).toFixed(0)} kN/s (${(100 * best.browser / best.native).toFixed(0)} %; best of ${RUNS}, ` +
+    'native timed as a whole process)');
+} finally {
+  await browser.close();
+  await site.close();
+}
