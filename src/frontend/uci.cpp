@@ -331,12 +331,11 @@ void handle_position(const char *p) {
             n += length;
         }
         fen[n] = '\0';
-        const char *error = set_position_from_fen(fen);
+        const char *error = start_game_from_fen(fen);
         if (error != nullptr) {
             engine_print("info string %s; the position is unchanged\n", error);
             return;
         }
-        refresh_root_moves();
         game_from_start = 0;
     } else {
         engine_print("info string position needs startpos or fen, not '%.*s'\n", quoted(p, e), p);
