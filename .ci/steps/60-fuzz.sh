@@ -13,7 +13,7 @@ artifacts="${FUZZ_ARTIFACTS:-$build/fuzz-artifacts}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_SANITIZE=ON -DPOCKETKNIGHT_FUZZ=ON
-targets=(conversation book move_text pgn)
+targets=(conversation book move_text pgn uci)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}" robustness_tests pocketknight_soak
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -23,7 +23,7 @@ echo "== robustness tests and a short soak under the sanitizers"
 "$build/tests/robustness/pocketknight_soak" --games 2 --depth 2 --ply-cap 120 --seed 3 | grep "^soak:"
 
 # Inputs per target: enough to get past the seeds' neighbourhood within the step's few minutes.
-declare -A runs=([conversation]=8000 [book]=30000 [move_text]=30000 [pgn]=100000)
+declare -A runs=([conversation]=8000 [book]=30000 [move_text]=30000 [pgn]=100000 [uci]=3000)
 
 mkdir -p "$artifacts"
 scratch="$(mktemp -d)"
