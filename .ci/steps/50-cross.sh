@@ -41,8 +41,8 @@ if [[ ! -e $binfmt/qemu-arm && -w $binfmt/register ]]; then
         >"$binfmt/register" 2>/dev/null || true
 fi
 if [[ ! -e $binfmt/qemu-arm ]]; then
-    echo "no qemu-arm binfmt handler: the tests that start the ARM console host as a child are left out"
-    arm_exclude='^soak_|^(ConsoleHost|ReadmeHost)\.'
+    echo "no qemu-arm binfmt handler: the tests that start the ARM console host or UCI program as a child are left out"
+    arm_exclude='^soak_|^(ConsoleHost|ReadmeHost|UciProgram)\.'
 fi
 
 # Builds and tests the Windows target.
