@@ -160,7 +160,7 @@ def check(pgn_path, log_path, games_expected):
     promotions = 0
     for i, line in enumerate(log):
         m = re.search(r"<first : move (" + MOVE + ")$", line)
-        if not m or not re.search(r"[1-8][nbrq]$", m.group(1)):
+        if not m or not re.search(r"[1-8]=?[nbrq]$", m.group(1)):
             continue
         promotions += 1
         sent_on = [l.split(">second: ", 1)[1] for l in log[i + 1:i + 12] if ">second: " in l]
