@@ -62,7 +62,8 @@ usr/share/man/man6/pocketknight-perft.6.gz
 usr/share/man/man6/pocketknight.6.gz
 EOF
 # The engine for the Universal Chess Interface comes with its own command and page when it is built.
-if dpkg-deb -c "$deb" | grep -q 'usr/games/pocketknight-uci'; then
+# (read from the listing already made: grep -q ending a pipe early would break dpkg-deb's pipe)
+if grep -q '^usr/games/pocketknight-uci ' "$scratch/contents"; then
     printf '%s\n' 'usr/games/pocketknight-uci -> ../lib/games/pocketknight/pocketknight-uci' \
         'usr/lib/games/pocketknight/pocketknight-uci' \
         'usr/share/man/man6/pocketknight-uci.6.gz -> pocketknight.6.gz' >>"$scratch/expected"
