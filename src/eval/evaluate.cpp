@@ -35,7 +35,7 @@ const int king_middlegame_bonus[64] = {
 };
 // clang-format on
 
-int file_pawn_rank[2][10];
+std::int8_t file_pawn_rank[2][10];
 int piece_material[2];
 int pawn_material[2];
 
@@ -95,17 +95,27 @@ const int king_endgame_bonus[64] = {
 
 constexpr int KING_SAFETY_THRESHOLD = 1200;
 
-// The pawn terms depend on the pawns alone, and most searched moves leave them where they were:
-// the last pawn placement seen, with its file_pawn_rank and pawn-term sums, in step with each other.
-bool pawn_cache_valid = false;
-std::uint64_t cached_pawn_squares[2];
-int cached_file_pawn_rank[2][10];
-int cached_pawn_terms[2];
+// The pawn terms depend on the pawns alone, and the same few pawn placements come back again and
+// again in a search: a small table of them, indexed by a hash of both pawn sets and verified on both.
+// Each entry holds what evaluate needs from the pawns: the pawn-term sums, the rearmost pawn of each
+// file and the shelter a king would get on each column.
+constexpr int PAWN_TABLE_BITS = 9;
+constexpr int PAWN_TABLE_SIZE = 1 << PAWN_TABLE_BITS;
+
+struct PawnEntry {
+    std::uint64_t pawns[2];
+    std::int16_t terms[2];
+    std::int8_t file_rank[2][10];
+    std::int8_t king_shelter[2][8];
+    bool filled;
+};
+
+PawnEntry pawn_table[PAWN_TABLE_SIZE];
 
 // Returns the pawn term of a pawn of color on row r in file slot f, table index t.
 int pawn_term(int color, int r, int f, int t) {
-    const int *own = file_pawn_rank[color];
-    const int *enemy = file_pawn_rank[color ^ 1];
+    const std::int8_t *own = file_pawn_rank[color];
+    const std::int8_t *enemy = file_pawn_rank[color ^ 1];
     int score = pawn_square_bonus[t];
     if (color == WHITE) {
         if (own[f] > r) score -= 10;
@@ -127,17 +137,51 @@ int pawn_term(int color, int r, int f, int t) {
     return score;
 }
 
-// Returns the rook term of a rook of color on row r in file slot f.
-int rook_term(int color, int r, int f) {
-    int score = 0;
-    if (color == WHITE) {
-        if (file_pawn_rank[WHITE][f] == 0) score += file_pawn_rank[BLACK][f] == 7 ? 15 : 10;
-        if (r == 1) score += 20;
-    } else {
-        if (file_pawn_rank[BLACK][f] == 7) score += file_pawn_rank[WHITE][f] == 0 ? 15 : 10;
-        if (r == 6) score += 20;
+// Returns the open-file part of the rook term of a rook of color in file slot f.
+int rook_file_term(int color, int f) {
+    if (color == WHITE) return file_pawn_rank[WHITE][f] == 0 ? (file_pawn_rank[BLACK][f] == 7 ? 15 : 10) : 0;
+    return file_pawn_rank[BLACK][f] == 7 ? (file_pawn_rank[WHITE][f] == 0 ? 15 : 10) : 0;
+}
+
+// Returns the hash of both pawn sets, folded to 32 bits so that a 32-bit processor works on halves.
+inline std::uint32_t pawn_hash(std::uint64_t white, std::uint64_t black) {
+    std::uint32_t w = static_cast<std::uint32_t>(white) ^ (static_cast<std::uint32_t>(white >> 32) * 0x9e3779b1u);
+    std::uint32_t b = static_cast<std::uint32_t>(black) ^ (static_cast<std::uint32_t>(black >> 32) * 0x85ebca6bu);
+    return (w * 0xc2b2ae35u) ^ (b * 0x27d4eb2fu);
+}
+
+// Fills entry from the current pawns: file_pawn_rank first, then every term read from it.
+void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
+    for (int f = 0; f < 10; ++f) {
+        file_pawn_rank[WHITE][f] = 0;
+        file_pawn_rank[BLACK][f] = 7;
     }
-    return score;
+    for (std::uint64_t bits = white; bits != 0; bits &= bits - 1) {
+        int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
+        if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = static_cast<std::int8_t>(r);
+    }
+    for (std::uint64_t bits = black; bits != 0; bits &= bits - 1) {
+        int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
+        if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = static_cast<std::int8_t>(r);
+    }
+    for (int c = WHITE; c <= BLACK; ++c) {
+        int terms = 0;
+        for (std::uint64_t bits = c == WHITE ? white : black; bits != 0; bits &= bits - 1) {
+            int s = std::countr_zero(bits);
+            terms += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
+        }
+        entry.terms[c] = static_cast<std::int16_t>(terms);
+        // The shelter is the same for the three columns of each wing, so each wing is worked out once.
+        const int queen_wing = king_shelter(c, 0), king_wing = king_shelter(c, 7);
+        for (int column = 0; column < 8; ++column)
+            entry.king_shelter[c][column] = static_cast<std::int8_t>(column <= 2   ? queen_wing
+                                                                     : column >= 5 ? king_wing
+                                                                                   : king_shelter(c, column));
+    }
+    std::memcpy(entry.file_rank, file_pawn_rank, sizeof file_pawn_rank);
+    entry.pawns[WHITE] = white;
+    entry.pawns[BLACK] = black;
+    entry.filled = true;
 }
 
 }  // namespace
@@ -150,39 +194,18 @@ int evaluate() {
         pawn_material[c] = piece_values[PAWN] * piece_count[c][PAWN];
     }
 
-    // Step 2. The rearmost pawn of each file and the pawn terms, unless the pawns are those of the last call.
-    if (pawn_cache_valid && cached_pawn_squares[WHITE] == piece_squares[WHITE][PAWN] &&
-        cached_pawn_squares[BLACK] == piece_squares[BLACK][PAWN]) {
-        std::memcpy(file_pawn_rank, cached_file_pawn_rank, sizeof file_pawn_rank);
-    } else {
-        for (int f = 0; f < 10; ++f) {
-            file_pawn_rank[WHITE][f] = 0;
-            file_pawn_rank[BLACK][f] = 7;
-        }
-        for (std::uint64_t bits = piece_squares[WHITE][PAWN]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
-            if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = r;
-        }
-        for (std::uint64_t bits = piece_squares[BLACK][PAWN]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
-            if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = r;
-        }
-        for (int c = WHITE; c <= BLACK; ++c) {
-            cached_pawn_terms[c] = 0;
-            for (std::uint64_t bits = piece_squares[c][PAWN]; bits != 0; bits &= bits - 1) {
-                int s = std::countr_zero(bits);
-                cached_pawn_terms[c] += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
-            }
-            cached_pawn_squares[c] = piece_squares[c][PAWN];
-        }
-        std::memcpy(cached_file_pawn_rank, file_pawn_rank, sizeof file_pawn_rank);
-        pawn_cache_valid = true;
-    }
+    // Step 2. The pawn terms and the rearmost pawn of each file, from the pawn table when it holds these pawns.
+    const std::uint64_t white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
+    PawnEntry &entry = pawn_table[pawn_hash(white_pawns, black_pawns) >> (32 - PAWN_TABLE_BITS)];
+    if (entry.filled && entry.pawns[WHITE] == white_pawns && entry.pawns[BLACK] == black_pawns)
+        std::memcpy(file_pawn_rank, entry.file_rank, sizeof file_pawn_rank);
+    else
+        fill_pawn_entry(entry, white_pawns, black_pawns);
 
     // Step 3. The other positional terms, piece kind by piece kind; queens have none.
     int sum[2];
     for (int c = WHITE; c <= BLACK; ++c) {
-        sum[c] = piece_material[c] + pawn_material[c] + cached_pawn_terms[c];
+        sum[c] = piece_material[c] + pawn_material[c] + entry.terms[c];
         const std::uint64_t *own = piece_squares[c];
         for (std::uint64_t bits = own[KNIGHT]; bits != 0; bits &= bits - 1) {
             int s = std::countr_zero(bits);
@@ -192,16 +215,19 @@ int evaluate() {
             int s = std::countr_zero(bits);
             sum[c] += bishop_square_bonus[c == WHITE ? s : mirror_square[s]];
         }
+        const int seventh_row = c == WHITE ? 1 : 6;
         for (std::uint64_t bits = own[ROOK]; bits != 0; bits &= bits - 1) {
             int s = std::countr_zero(bits);
-            sum[c] += rook_term(c, s / 8, s % 8 + 1);
+            sum[c] += rook_file_term(c, s % 8 + 1) + (s / 8 == seventh_row ? 20 : 0);
         }
         for (std::uint64_t bits = own[KING]; bits != 0; bits &= bits - 1) {
             int s = std::countr_zero(bits);
-            if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD)
-                sum[c] += c == WHITE ? white_king_score(s) : black_king_score(s);
-            else
+            if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD) {
+                int k = king_middlegame_bonus[c == WHITE ? s : mirror_square[s]] + entry.king_shelter[c][s % 8];
+                sum[c] += scale_king_term(k, piece_material[c ^ 1]);
+            } else {
                 sum[c] += king_endgame_bonus[c == WHITE ? s : mirror_square[s]];
+            }
         }
     }
 

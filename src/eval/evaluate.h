@@ -8,7 +8,7 @@ extern const int mirror_square[64];
 extern const int king_middlegame_bonus[64];
 
 // Scratch of the last evaluate call, read by king safety.
-extern int file_pawn_rank[2][10];
+extern std::int8_t file_pawn_rank[2][10];
 extern int piece_material[2];
 extern int pawn_material[2];
 
