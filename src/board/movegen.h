@@ -36,6 +36,22 @@ constexpr Move make_move_word(int from, int to, int promotion, int flags) {
            (static_cast<Move>(flags) << 24);
 }
 
+// Each square's knight or king targets as a square set. In the direction order of piece_directions
+// these targets come in square order, so walking the set's bits lists them in that order too.
+struct SquareSets {
+    std::uint64_t of[64];
+};
+extern const SquareSets knight_targets;
+extern const SquareSets king_targets;
+
+// The squares from each square to the board's edge along each of the eight directions of
+// piece_directions[QUEEN], whose steps in square numbers are queen_steps.
+struct RayLengths {
+    std::int8_t to_edge[64][8];
+};
+extern const RayLengths ray_lengths;
+constexpr int queen_steps[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
+
 extern ScoredMove move_stack[MOVE_STACK_CAPACITY];
 extern int ply_first_move[PLY_CAPACITY];
 extern std::int32_t history_scores[64][64];
