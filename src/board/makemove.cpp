@@ -59,6 +59,32 @@ inline void put_piece(int square, int color, int piece) {
     ++piece_count[color][piece];
 }
 
+// Each square's diagonals and straight lines to the board's edge, as square sets.
+struct SliderLines {
+    std::uint64_t diagonal, straight;
+};
+struct LineTable {
+    SliderLines of[64];
+
+    constexpr const SliderLines &operator[](int square) const { return of[square]; }
+};
+
+// Returns the lines of every square, walked out from it in the eight directions.
+constexpr LineTable line_table() {
+    LineTable table{};
+    for (int s = 0; s < 64; ++s)
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                if (dr == 0 && dc == 0) continue;
+                std::uint64_t &line = dr != 0 && dc != 0 ? table.of[s].diagonal : table.of[s].straight;
+                for (int r = s / 8 + dr, c = s % 8 + dc; r >= 0 && r < 8 && c >= 0 && c < 8; r += dr, c += dc)
+                    line |= std::uint64_t{1} << (r * 8 + c);
+            }
+    return table;
+}
+
+const LineTable slider_lines = line_table();
+
 }  // namespace
 
 int find_king(int color) {
@@ -78,31 +104,21 @@ int square_attacked(int square, int by_color) {
         int t = frame_to_square[frame + pawn_row_step + side_step];
         if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == PAWN) return 1;
     }
-    // Knights and kings, few on the board: by their row and column distance to the target.
-    const int row = square / 8, column = square % 8;
+    // Knights and kings: one leap away.
     const std::uint64_t *pieces = piece_squares[by_color];
-    for (std::uint64_t bits = pieces[KNIGHT]; bits != 0; bits &= bits - 1) {
-        const int s = std::countr_zero(bits);
-        const int dr = s / 8 - row, dc = s % 8 - column;
-        if (dr * dr + dc * dc == 5) return 1;  // one row and two columns away, or two and one
-    }
-    for (std::uint64_t bits = pieces[KING]; bits != 0; bits &= bits - 1) {
-        const int s = std::countr_zero(bits);
-        const int dr = s / 8 - row, dc = s % 8 - column;
-        if (s != square && dr * dr <= 1 && dc * dc <= 1) return 1;
-    }
-    // Sliders: from the target toward each bishop, rook and queen that stands on one of its lines,
-    // up to the first piece; the slider attacks when that piece is the slider itself.
-    for (std::uint64_t sliders = pieces[BISHOP] | pieces[ROOK] | pieces[QUEEN]; sliders != 0; sliders &= sliders - 1) {
+    if ((knight_targets.of[square] & pieces[KNIGHT]) != 0 || (king_targets.of[square] & pieces[KING]) != 0) return 1;
+    // Sliders on one of the target's lines: from the target toward each, up to the first piece; the
+    // slider attacks when that piece is the slider itself.
+    std::uint64_t sliders = ((pieces[BISHOP] | pieces[QUEEN]) & slider_lines[square].diagonal) |
+                            ((pieces[ROOK] | pieces[QUEEN]) & slider_lines[square].straight);
+    const int row = square / 8, column = square % 8;
+    for (; sliders != 0; sliders &= sliders - 1) {
         const int s = std::countr_zero(sliders);
         const int dr = s / 8 - row, dc = s % 8 - column;
-        const bool diagonal = dr == dc || dr == -dc, straight = dr == 0 || dc == 0;
-        const int piece = board_piece[s];
-        if (s == square || !((diagonal && piece != ROOK) || (straight && piece != BISHOP))) continue;
-        const int d = 10 * ((dr > 0) - (dr < 0)) + ((dc > 0) - (dc < 0));  // one step in the frame
-        int f = frame + d;
-        while (frame_to_square[f] != s && board_color[frame_to_square[f]] == EMPTY) f += d;
-        if (frame_to_square[f] == s) return 1;
+        const int d = 8 * ((dr > 0) - (dr < 0)) + ((dc > 0) - (dc < 0));  // one step on the line
+        int t = square + d;
+        while (t != s && board_color[t] == EMPTY) t += d;
+        if (t == s) return 1;
     }
     return 0;
 }
