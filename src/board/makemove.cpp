@@ -129,8 +129,10 @@ int in_check(int color) {
     return square_attacked(king, color ^ 1);
 }
 
-int make_move(Move move) {
-    if (game_ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
+namespace {
+
+// Plays a castling or en-passant move, the general way: every square through clear_square and put_piece.
+int make_special_move(Move move) {
     int from = move_from(move), to = move_to(move), promotion = move_promotion(move), flags = move_flags(move);
     int side = side_to_move;
     // The key follows every change below, in step with what compute_position_key would give.
@@ -203,10 +205,8 @@ int make_move(Move move) {
     return 1;
 }
 
-void unmake_move() {
-    --search_ply;
-    --game_ply;
-    const UndoRecord &record = game_history[game_ply];
+// Takes back the castling or en-passant move of record, whose history entry is already released.
+void unmake_special_move(const UndoRecord &record) {
     // The recorded mover, not the side now to move: white/black may have changed the turn since.
     int mover = record.mover;
     side_to_move = mover;
@@ -233,6 +233,119 @@ void unmake_move() {
     if (flags & MOVE_EN_PASSANT) {
         int captured = mover == WHITE ? to + 8 : to - 8;
         put_piece(captured, opponent_side, PAWN);
+    }
+    assert(position_ok());
+}
+
+}  // namespace
+
+int make_move(Move move) {
+    if (game_ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
+    const int from = move_from(move), to = move_to(move), flags = move_flags(move);
+    if (flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) return make_special_move(move);
+
+    // Every other move takes one piece from `from` to `to`, perhaps promoted, perhaps taking what
+    // stands there; the key and the kept state follow each change directly.
+    const int side = side_to_move;
+    const int moved = board_piece[from];
+    const int placed = (flags & MOVE_PROMOTION) ? move_promotion(move) : moved;
+    const int captured = board_piece[to], captured_color = board_color[to];
+    std::uint32_t key = position_key ^ side_key ^ piece_keys[side][moved][from] ^ piece_keys[side][placed][to];
+
+    UndoRecord &record = game_history[game_ply];
+    record.move = move;
+    record.mover = side;
+    record.captured_piece = captured;
+    record.castle_rights = castle_rights;
+    record.ep_square = ep_square;
+    record.halfmove_clock = halfmove_clock;
+    record.position_key = position_key;
+
+    ++search_ply;
+    ++game_ply;
+    castle_rights &= castle_keep_mask[from] & castle_keep_mask[to];
+    if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
+    ep_square = NO_SQUARE;
+    if (flags & MOVE_PAWN_DOUBLE) {
+        ep_square = side == WHITE ? to + 8 : to - 8;
+        key ^= ep_keys[ep_square];
+    }
+    halfmove_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmove_clock + 1;
+
+    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
+    if (captured_color != EMPTY) {
+        key ^= piece_keys[captured_color][captured][to];
+        color_squares[captured_color] &= ~to_bit;
+        piece_squares[captured_color][captured] &= ~to_bit;
+        --piece_count[captured_color][captured];
+        if (captured == KING) king_square[captured_color] = NO_SQUARE;
+    }
+    color_squares[side] = (color_squares[side] & ~from_bit) | to_bit;
+    piece_squares[side][moved] &= ~from_bit;
+    piece_squares[side][placed] |= to_bit;
+    if (placed != moved) {
+        --piece_count[side][moved];
+        ++piece_count[side][placed];
+    }
+    if (moved == KING) king_square[side] = to;
+    board_color[to] = side;
+    board_piece[to] = placed;
+    board_color[from] = EMPTY;
+    board_piece[from] = EMPTY;
+    side_to_move ^= 1;
+    opponent_side ^= 1;
+
+    // A move that leaves the own king attacked is taken back.
+    const int king = find_king(side);
+    if (king < 0 || square_attacked(king, side_to_move)) {
+        unmake_move();
+        return 0;
+    }
+    position_key = key;
+    assert(position_ok());
+    return 1;
+}
+
+void unmake_move() {
+    --search_ply;
+    --game_ply;
+    const UndoRecord &record = game_history[game_ply];
+    const int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
+    if (flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) return unmake_special_move(record);
+
+    // The recorded mover, not the side now to move: white/black may have changed the turn since.
+    const int mover = record.mover, opponent = mover ^ 1;
+    side_to_move = mover;
+    opponent_side = opponent;
+    castle_rights = record.castle_rights;
+    ep_square = record.ep_square;
+    halfmove_clock = record.halfmove_clock;
+    position_key = record.position_key;
+
+    const int placed = board_piece[to];
+    const int moved = (flags & MOVE_PROMOTION) ? PAWN : placed;
+    const int captured = record.captured_piece;
+    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
+    color_squares[mover] = (color_squares[mover] & ~to_bit) | from_bit;
+    piece_squares[mover][placed] &= ~to_bit;
+    piece_squares[mover][moved] |= from_bit;
+    if (placed != moved) {
+        --piece_count[mover][placed];
+        ++piece_count[mover][moved];
+    }
+    if (moved == KING) king_square[mover] = from;
+    board_color[from] = mover;
+    board_piece[from] = moved;
+    if (captured == EMPTY) {
+        board_color[to] = EMPTY;
+        board_piece[to] = EMPTY;
+    } else {
+        board_color[to] = opponent;
+        board_piece[to] = captured;
+        color_squares[opponent] |= to_bit;
+        piece_squares[opponent][captured] |= to_bit;
+        ++piece_count[opponent][captured];
+        if (captured == KING) king_square[opponent] = to;
     }
     assert(position_ok());
 }
