@@ -40,6 +40,17 @@ constexpr RayLengths edge_distances() {
     return rays;
 }
 
+// Returns the squares of each square's rays.
+constexpr RaySets ray_sets() {
+    RaySets rays{};
+    for (int s = 0; s < 64; ++s)
+        for (int k = 0; k < 8; ++k)
+            for (int r = s / 8 + row_steps[k], c = s % 8 + column_steps[k]; r >= 0 && r < 8 && c >= 0 && c < 8;
+                 r += row_steps[k], c += column_steps[k])
+                rays.of[s][k] |= std::uint64_t{1} << (r * 8 + c);
+    return rays;
+}
+
 constexpr int knight_rows[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
 constexpr int knight_columns[8] = {-1, 1, -2, 2, -2, 2, -1, 1};
 
@@ -101,10 +112,9 @@ inline void append_leaps(ListEnd &list, int i, std::uint64_t targets, bool captu
     }
 }
 
-// Appends the moves of a slider on square i along the given rays, each ray outward to the first
-// piece; captures_only skips quiet moves.
+// Appends the moves of a slider on square i along the given rays, each ray outward to the first piece.
 template <int N>
-inline void append_slides(ListEnd &list, int i, const int (&rays)[N], bool captures_only) {
+inline void append_slides(ListEnd &list, int i, const int (&rays)[N]) {
     const std::int8_t *to_edge = ray_lengths.to_edge[i];
     const int them = opponent_side;
     for (int k : rays) {
@@ -114,7 +124,7 @@ inline void append_slides(ListEnd &list, int i, const int (&rays)[N], bool captu
             t += step;
             const int color = board_color[t];
             if (color == EMPTY) {
-                if (!captures_only) list.append(make_move_word(i, t, 0, 0), history_scores[i][t]);
+                list.append(make_move_word(i, t, 0, 0), history_scores[i][t]);
                 continue;
             }
             if (color == them) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
@@ -123,13 +133,30 @@ inline void append_slides(ListEnd &list, int i, const int (&rays)[N], bool captu
     }
 }
 
+// Appends the captures of a slider on square i along the given rays: on each ray the nearest
+// piece, when it is the opponent's. The first four directions step toward lower squares.
+template <int N>
+inline void append_slide_captures(ListEnd &list, int i, const int (&rays)[N]) {
+    const std::uint64_t occupied = color_squares[WHITE] | color_squares[BLACK];
+    const std::uint64_t theirs = color_squares[opponent_side];
+    const std::uint64_t *ray = ray_squares.of[i];
+    for (int k : rays) {
+        const std::uint64_t on_ray = ray[k] & occupied;
+        if ((on_ray & theirs) == 0) continue;
+        const int t = k < 4 ? 63 - std::countl_zero(on_ray) : std::countr_zero(on_ray);
+        if ((theirs >> t) & 1) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
+    }
+}
+
 // Appends the moves of the non-pawn piece on square i; captures_only skips quiet moves.
 inline void append_piece_moves(ListEnd &list, int i, bool captures_only) {
     switch (board_piece[i]) {
     case KNIGHT: append_leaps(list, i, knight_targets.of[i], captures_only); break;
-    case BISHOP: append_slides(list, i, bishop_rays, captures_only); break;
-    case ROOK: append_slides(list, i, rook_rays, captures_only); break;
-    case QUEEN: append_slides(list, i, queen_rays, captures_only); break;
+    case BISHOP:
+        captures_only ? append_slide_captures(list, i, bishop_rays) : append_slides(list, i, bishop_rays);
+        break;
+    case ROOK: captures_only ? append_slide_captures(list, i, rook_rays) : append_slides(list, i, rook_rays); break;
+    case QUEEN: captures_only ? append_slide_captures(list, i, queen_rays) : append_slides(list, i, queen_rays); break;
     default: append_leaps(list, i, king_targets.of[i], captures_only); break;
     }
 }
@@ -191,6 +218,7 @@ inline void finish_list(const ListEnd &list) {
 const SquareSets knight_targets = leap_targets(knight_rows, knight_columns);
 const SquareSets king_targets = leap_targets(row_steps, column_steps);
 const RayLengths ray_lengths = edge_distances();
+const RaySets ray_squares = ray_sets();
 
 void push_promotions(int from, int to, int flags) {
     ListEnd list{move_stack + ply_first_move[search_ply + 1]};

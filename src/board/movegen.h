@@ -50,6 +50,12 @@ struct RayLengths {
     std::int8_t to_edge[64][8];
 };
 extern const RayLengths ray_lengths;
+
+// The same rays as square sets, [square][direction].
+struct RaySets {
+    std::uint64_t of[64][8];
+};
+extern const RaySets ray_squares;
 constexpr int queen_steps[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
 
 extern ScoredMove move_stack[MOVE_STACK_CAPACITY];
