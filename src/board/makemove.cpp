@@ -44,6 +44,8 @@ inline void clear_square(int square) {
         color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
         piece_squares[board_color[square]][board_piece[square]] &= ~(std::uint64_t{1} << square);
         --piece_count[board_color[square]][board_piece[square]];
+        piece_square_sum[board_color[square]] -=
+            piece_square_values.of[board_color[square]][board_piece[square]][square];
     }
     board_color[square] = EMPTY;
     board_piece[square] = EMPTY;
@@ -57,6 +59,7 @@ inline void put_piece(int square, int color, int piece) {
     color_squares[color] |= std::uint64_t{1} << square;
     piece_squares[color][piece] |= std::uint64_t{1} << square;
     ++piece_count[color][piece];
+    piece_square_sum[color] += piece_square_values.of[color][piece][square];
 }
 
 // Each square's diagonals and straight lines to the board's edge, as square sets.
@@ -278,6 +281,7 @@ int make_move(Move move) {
         color_squares[captured_color] &= ~to_bit;
         piece_squares[captured_color][captured] &= ~to_bit;
         --piece_count[captured_color][captured];
+        piece_square_sum[captured_color] -= piece_square_values.of[captured_color][captured][to];
         if (captured == KING) king_square[captured_color] = NO_SQUARE;
     }
     color_squares[side] = (color_squares[side] & ~from_bit) | to_bit;
@@ -287,6 +291,7 @@ int make_move(Move move) {
         --piece_count[side][moved];
         ++piece_count[side][placed];
     }
+    piece_square_sum[side] += piece_square_values.of[side][placed][to] - piece_square_values.of[side][moved][from];
     if (moved == KING) king_square[side] = to;
     board_color[to] = side;
     board_piece[to] = placed;
@@ -333,6 +338,7 @@ void unmake_move() {
         --piece_count[mover][placed];
         ++piece_count[mover][moved];
     }
+    piece_square_sum[mover] += piece_square_values.of[mover][moved][from] - piece_square_values.of[mover][placed][to];
     if (moved == KING) king_square[mover] = from;
     board_color[from] = mover;
     board_piece[from] = moved;
@@ -345,6 +351,7 @@ void unmake_move() {
         color_squares[opponent] |= to_bit;
         piece_squares[opponent][captured] |= to_bit;
         ++piece_count[opponent][captured];
+        piece_square_sum[opponent] += piece_square_values.of[opponent][captured][to];
         if (captured == KING) king_square[opponent] = to;
     }
     assert(position_ok());

@@ -47,6 +47,19 @@ extern std::uint64_t color_squares[2];
 extern std::uint64_t piece_squares[2][6];
 extern int piece_count[2][6];
 
+// What each piece is worth on each square, [colour][piece][square]: its material value (piece_values)
+// plus its placement bonus (the knight and bishop tables, and 20 for a rook on the seventh row), black
+// reading white's tables mirrored.
+struct PieceSquareValues {
+    std::int16_t of[2][6][64];
+};
+constexpr int piece_values[6] = {100, 300, 300, 500, 900, 0};
+extern const PieceSquareValues piece_square_values;
+
+// Each colour's sum of piece_square_values over its pieces: kept in step with the board by make_move
+// and unmake_move, rebuilt by compute_position_key.
+extern int piece_square_sum[2];
+
 extern std::uint32_t piece_keys[2][6][64];
 extern std::uint32_t side_key;
 extern std::uint32_t ep_keys[64];
@@ -71,10 +84,11 @@ void init_zobrist_keys();
 void reset_position();
 
 // Recomputes position_key from scratch (board, side to move, en-passant square) and rebuilds the
-// king squares, color_squares, piece_squares and piece_count; call it whenever the board arrays or the side to move were
+// king squares, color_squares, piece_squares, piece_count and piece_square_sum; call it whenever the board arrays or the side to move were
 // written directly.
 void compute_position_key();
 
-// Returns 1 when both board arrays agree and the kept state (king squares, square bits, key)
+// Returns 1 when both board arrays agree and the kept state (king squares, square bits, counts,
+// piece-square sums, key)
 // matches a fresh computation; a debug check for make_move and unmake_move.
 int position_ok();

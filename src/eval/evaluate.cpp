@@ -7,8 +7,6 @@
 #include "board/position.h"
 #include "eval/king_safety.h"
 
-const int piece_values[6] = {100, 300, 300, 500, 900, 0};
-
 // clang-format off
 const int mirror_square[64] = {
     56, 57, 58, 59, 60, 61, 62, 63,
@@ -51,32 +49,6 @@ const int pawn_square_bonus[64] = {
       1,   2,   3, -10, -10,   3,   2,   1,
       0,   0,   0, -40, -40,   0,   0,   0,
       0,   0,   0,   0,   0,   0,   0,   0,
-};
-// clang-format on
-
-// clang-format off
-const int knight_square_bonus[64] = {
-    -10, -10, -10, -10, -10, -10, -10, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10, -30, -10, -10, -10, -10, -30, -10,
-};
-// clang-format on
-
-// clang-format off
-const int bishop_square_bonus[64] = {
-    -10, -10, -10, -10, -10, -10, -10, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10, -10, -20, -10, -10, -20, -10, -10,
 };
 // clang-format on
 
@@ -202,24 +174,14 @@ int evaluate() {
     else
         fill_pawn_entry(entry, white_pawns, black_pawns);
 
-    // Step 3. The other positional terms, piece kind by piece kind; queens have none.
+    // Step 3. Material and the piece tables from the board's kept sums, then the terms that depend on
+    // the pawns: the rooks' files and the kings.
     int sum[2];
     for (int c = WHITE; c <= BLACK; ++c) {
-        sum[c] = piece_material[c] + pawn_material[c] + entry.terms[c];
+        sum[c] = piece_square_sum[c] + entry.terms[c];
         const std::uint64_t *own = piece_squares[c];
-        for (std::uint64_t bits = own[KNIGHT]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
-            sum[c] += knight_square_bonus[c == WHITE ? s : mirror_square[s]];
-        }
-        for (std::uint64_t bits = own[BISHOP]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
-            sum[c] += bishop_square_bonus[c == WHITE ? s : mirror_square[s]];
-        }
-        const int seventh_row = c == WHITE ? 1 : 6;
-        for (std::uint64_t bits = own[ROOK]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
-            sum[c] += rook_file_term(c, s % 8 + 1) + (s / 8 == seventh_row ? 20 : 0);
-        }
+        for (std::uint64_t bits = own[ROOK]; bits != 0; bits &= bits - 1)
+            sum[c] += rook_file_term(c, std::countr_zero(bits) % 8 + 1);
         for (std::uint64_t bits = own[KING]; bits != 0; bits &= bits - 1) {
             int s = std::countr_zero(bits);
             if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD) {

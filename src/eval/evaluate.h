@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-extern const int piece_values[6];
 extern const int mirror_square[64];
 extern const int king_middlegame_bonus[64];
 
