@@ -62,32 +62,6 @@ inline void put_piece(int square, int color, int piece) {
     piece_square_sum[color] += piece_square_values.of[color][piece][square];
 }
 
-// Each square's diagonals and straight lines to the board's edge, as square sets.
-struct SliderLines {
-    std::uint64_t diagonal, straight;
-};
-struct LineTable {
-    SliderLines of[64];
-
-    constexpr const SliderLines &operator[](int square) const { return of[square]; }
-};
-
-// Returns the lines of every square, walked out from it in the eight directions.
-constexpr LineTable line_table() {
-    LineTable table{};
-    for (int s = 0; s < 64; ++s)
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                if (dr == 0 && dc == 0) continue;
-                std::uint64_t &line = dr != 0 && dc != 0 ? table.of[s].diagonal : table.of[s].straight;
-                for (int r = s / 8 + dr, c = s % 8 + dc; r >= 0 && r < 8 && c >= 0 && c < 8; r += dr, c += dc)
-                    line |= std::uint64_t{1} << (r * 8 + c);
-            }
-    return table;
-}
-
-const LineTable slider_lines = line_table();
-
 }  // namespace
 
 int find_king(int color) {
@@ -112,8 +86,8 @@ int square_attacked(int square, int by_color) {
     if ((knight_targets.of[square] & pieces[KNIGHT]) != 0 || (king_targets.of[square] & pieces[KING]) != 0) return 1;
     // Sliders on one of the target's lines: from the target toward each, up to the first piece; the
     // slider attacks when that piece is the slider itself.
-    std::uint64_t sliders = ((pieces[BISHOP] | pieces[QUEEN]) & slider_lines[square].diagonal) |
-                            ((pieces[ROOK] | pieces[QUEEN]) & slider_lines[square].straight);
+    std::uint64_t sliders = ((pieces[BISHOP] | pieces[QUEEN]) & slider_lines.of[square].diagonal) |
+                            ((pieces[ROOK] | pieces[QUEEN]) & slider_lines.of[square].straight);
     const int row = square / 8, column = square % 8;
     for (; sliders != 0; sliders &= sliders - 1) {
         const int s = std::countr_zero(sliders);

@@ -51,6 +51,16 @@ constexpr RaySets ray_sets() {
     return rays;
 }
 
+// Returns each square's diagonals and straight lines, the unions of its rays.
+constexpr LineTable line_table() {
+    constexpr RaySets rays = ray_sets();
+    LineTable table{};
+    for (int s = 0; s < 64; ++s)
+        for (int k = 0; k < 8; ++k)
+            (row_steps[k] != 0 && column_steps[k] != 0 ? table.of[s].diagonal : table.of[s].straight) |= rays.of[s][k];
+    return table;
+}
+
 constexpr int knight_rows[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
 constexpr int knight_columns[8] = {-1, 1, -2, 2, -2, 2, -1, 1};
 
@@ -219,6 +229,7 @@ const SquareSets knight_targets = leap_targets(knight_rows, knight_columns);
 const SquareSets king_targets = leap_targets(row_steps, column_steps);
 const RayLengths ray_lengths = edge_distances();
 const RaySets ray_squares = ray_sets();
+const LineTable slider_lines = line_table();
 
 void push_promotions(int from, int to, int flags) {
     ListEnd list{move_stack + ply_first_move[search_ply + 1]};
@@ -268,7 +279,21 @@ void generate_moves() {
 
 void generate_captures() {
     ListEnd list = start_list();
-    for (std::uint64_t own = color_squares[side_to_move]; own != 0; own &= own - 1) {
+    // Only the pieces that may take something or promote: pawns beside an opposing piece or on the
+    // row before the last, and the other pieces that have an opposing piece on one of their lines.
+    constexpr std::uint64_t file_a = 0x0101010101010101u, file_h = file_a << 7;
+    const std::uint64_t theirs = color_squares[opponent_side];
+    const std::uint64_t *mine = piece_squares[side_to_move];
+    std::uint64_t candidates =
+        side_to_move == WHITE
+            ? mine[PAWN] & (((theirs & ~file_h) << 9) | ((theirs & ~file_a) << 7) | 0xff00u)
+            : mine[PAWN] & (((theirs & ~file_h) >> 7) | ((theirs & ~file_a) >> 9) | 0x00ff000000000000u);
+    candidates |= mine[KNIGHT] | mine[KING];
+    for (std::uint64_t bits = mine[BISHOP] | mine[QUEEN]; bits != 0; bits &= bits - 1)
+        if (slider_lines.of[std::countr_zero(bits)].diagonal & theirs) candidates |= bits & -bits;
+    for (std::uint64_t bits = mine[ROOK] | mine[QUEEN]; bits != 0; bits &= bits - 1)
+        if (slider_lines.of[std::countr_zero(bits)].straight & theirs) candidates |= bits & -bits;
+    for (std::uint64_t own = candidates; own != 0; own &= own - 1) {
         const int i = std::countr_zero(own);  // the side's pieces in square order
         if (board_piece[i] != PAWN) {
             append_piece_moves(list, i, true);

@@ -56,6 +56,15 @@ struct RaySets {
     std::uint64_t of[64][8];
 };
 extern const RaySets ray_squares;
+
+// Each square's diagonals and straight lines to the board's edge, as square sets.
+struct SliderLines {
+    std::uint64_t diagonal, straight;
+};
+struct LineTable {
+    SliderLines of[64];
+};
+extern const LineTable slider_lines;
 constexpr int queen_steps[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
 
 extern ScoredMove move_stack[MOVE_STACK_CAPACITY];
