@@ -90,7 +90,7 @@ int square_attacked(int square, int by_color) {
                             ((pieces[ROOK] | pieces[QUEEN]) & slider_lines.of[square].straight);
     const int row = square / 8, column = square % 8;
     for (; sliders != 0; sliders &= sliders - 1) {
-        const int s = std::countr_zero(sliders);
+        const int s = lowest_square(sliders);
         const int dr = s / 8 - row, dc = s % 8 - column;
         const int d = 8 * ((dr > 0) - (dr < 0)) + ((dc > 0) - (dc < 0));  // one step on the line
         int t = square + d;

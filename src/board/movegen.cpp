@@ -114,7 +114,7 @@ inline void append_leaps(ListEnd &list, int i, std::uint64_t targets, bool captu
     targets &= ~color_squares[side_to_move];
     if (captures_only) targets &= color_squares[opponent_side];
     for (; targets != 0; targets &= targets - 1) {
-        const int t = std::countr_zero(targets);
+        const int t = lowest_square(targets);
         if (board_color[t] == EMPTY)
             list.append(make_move_word(i, t, 0, 0), history_scores[i][t]);
         else
@@ -153,7 +153,7 @@ inline void append_slide_captures(ListEnd &list, int i, const int (&rays)[N]) {
     for (int k : rays) {
         const std::uint64_t on_ray = ray[k] & occupied;
         if ((on_ray & theirs) == 0) continue;
-        const int t = k < 4 ? 63 - std::countl_zero(on_ray) : std::countr_zero(on_ray);
+        const int t = k < 4 ? highest_square(on_ray) : lowest_square(on_ray);
         if ((theirs >> t) & 1) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
     }
 }
@@ -246,7 +246,7 @@ void push_move(int from, int to, int flags) {
 void generate_moves() {
     ListEnd list = start_list();
     for (std::uint64_t own = color_squares[side_to_move]; own != 0; own &= own - 1) {
-        const int i = std::countr_zero(own);  // the side's pieces in square order
+        const int i = lowest_square(own);  // the side's pieces in square order
         if (board_piece[i] != PAWN) {
             append_piece_moves(list, i, false);
             continue;
@@ -290,11 +290,11 @@ void generate_captures() {
             : mine[PAWN] & (((theirs & ~file_h) >> 7) | ((theirs & ~file_a) >> 9) | 0x00ff000000000000u);
     candidates |= mine[KNIGHT] | mine[KING];
     for (std::uint64_t bits = mine[BISHOP] | mine[QUEEN]; bits != 0; bits &= bits - 1)
-        if (slider_lines.of[std::countr_zero(bits)].diagonal & theirs) candidates |= bits & -bits;
+        if (slider_lines.of[lowest_square(bits)].diagonal & theirs) candidates |= bits & -bits;
     for (std::uint64_t bits = mine[ROOK] | mine[QUEEN]; bits != 0; bits &= bits - 1)
-        if (slider_lines.of[std::countr_zero(bits)].straight & theirs) candidates |= bits & -bits;
+        if (slider_lines.of[lowest_square(bits)].straight & theirs) candidates |= bits & -bits;
     for (std::uint64_t own = candidates; own != 0; own &= own - 1) {
-        const int i = std::countr_zero(own);  // the side's pieces in square order
+        const int i = lowest_square(own);  // the side's pieces in square order
         if (board_piece[i] != PAWN) {
             append_piece_moves(list, i, true);
             continue;

@@ -1,6 +1,7 @@
 // The one game position: codes, board geometry, state words and Zobrist keys.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 constexpr int WHITE = 0;
@@ -45,6 +46,27 @@ extern std::uint64_t color_squares[2];
 // The same for each colour and piece, [colour][piece], and how many squares that is: kept and
 // rebuilt with color_squares.
 extern std::uint64_t piece_squares[2][6];
+
+// Returns the lowest square of a non-empty square set. A 32-bit processor has no 64-bit bit scan
+// (its compiler calls a library routine for one), so there the set is scanned by halves.
+inline int lowest_square(std::uint64_t bits) {
+    if constexpr (sizeof(void *) >= 8) {
+        return std::countr_zero(bits);
+    } else {
+        const auto low = static_cast<std::uint32_t>(bits);
+        return low != 0 ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<std::uint32_t>(bits >> 32));
+    }
+}
+
+// Returns the highest square of a non-empty square set, by halves on a 32-bit processor.
+inline int highest_square(std::uint64_t bits) {
+    if constexpr (sizeof(void *) >= 8) {
+        return 63 - std::countl_zero(bits);
+    } else {
+        const auto high = static_cast<std::uint32_t>(bits >> 32);
+        return high != 0 ? 63 - std::countl_zero(high) : 31 - std::countl_zero(static_cast<std::uint32_t>(bits));
+    }
+}
 extern int piece_count[2][6];
 
 // What each piece is worth on each square, [colour][piece][square]: its material value (piece_values)

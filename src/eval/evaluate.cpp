@@ -129,17 +129,17 @@ void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black)
         file_pawn_rank[BLACK][f] = 7;
     }
     for (std::uint64_t bits = white; bits != 0; bits &= bits - 1) {
-        int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
+        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
         if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = static_cast<std::int8_t>(r);
     }
     for (std::uint64_t bits = black; bits != 0; bits &= bits - 1) {
-        int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
+        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
         if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = static_cast<std::int8_t>(r);
     }
     for (int c = WHITE; c <= BLACK; ++c) {
         int terms = 0;
         for (std::uint64_t bits = c == WHITE ? white : black; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
+            int s = lowest_square(bits);
             terms += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
         }
         entry.terms[c] = static_cast<std::int16_t>(terms);
@@ -181,9 +181,9 @@ int evaluate() {
         sum[c] = piece_square_sum[c] + entry.terms[c];
         const std::uint64_t *own = piece_squares[c];
         for (std::uint64_t bits = own[ROOK]; bits != 0; bits &= bits - 1)
-            sum[c] += rook_file_term(c, std::countr_zero(bits) % 8 + 1);
+            sum[c] += rook_file_term(c, lowest_square(bits) % 8 + 1);
         for (std::uint64_t bits = own[KING]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
+            int s = lowest_square(bits);
             if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD) {
                 int k = king_middlegame_bonus[c == WHITE ? s : mirror_square[s]] + entry.king_shelter[c][s % 8];
                 sum[c] += scale_king_term(k, piece_material[c ^ 1]);
