@@ -109,7 +109,8 @@ int in_check(int color) {
 namespace {
 
 // Plays a castling or en-passant move, the general way: every square through clear_square and put_piece.
-int make_special_move(Move move) {
+// Kept out of line, so that the common moves of make_move need no registers saved for it.
+[[gnu::noinline]] int make_special_move(Move move) {
     int from = move_from(move), to = move_to(move), promotion = move_promotion(move), flags = move_flags(move);
     int side = side_to_move;
     // The key follows every change below, in step with what compute_position_key would give.
@@ -183,7 +184,7 @@ int make_special_move(Move move) {
 }
 
 // Takes back the castling or en-passant move of record, whose history entry is already released.
-void unmake_special_move(const UndoRecord &record) {
+[[gnu::noinline]] void unmake_special_move(const UndoRecord &record) {
     // The recorded mover, not the side now to move: white/black may have changed the turn since.
     int mover = record.mover;
     side_to_move = mover;
