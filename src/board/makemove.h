@@ -5,6 +5,12 @@
 
 #include "board/movegen.h"
 
+// The engine's state and functions are the shared library's own (it exports only Run): declared
+// hidden, they are reached directly rather than through the global offset table and the PLT.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
+
 constexpr int GAME_HISTORY_CAPACITY = 1024;
 
 struct UndoRecord {
@@ -33,3 +39,7 @@ int make_move(Move move);
 
 // Takes back the move of the last history record, giving the turn back to the side that made it.
 void unmake_move();
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif

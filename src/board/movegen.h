@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+// The engine's state and functions are the shared library's own (it exports only Run): declared
+// hidden, they are reached directly rather than through the global offset table and the PLT.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
+
 using Move = std::uint32_t;
 
 constexpr int MOVE_CAPTURE = 1;
@@ -82,3 +88,7 @@ void push_move(int from, int to, int flags);
 
 // Appends the four promotions (knight, bishop, rook, queen) of one pawn move.
 void push_promotions(int from, int to, int flags);
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif

@@ -4,6 +4,12 @@
 #include <bit>
 #include <cstdint>
 
+// The engine's state and functions are the shared library's own (it exports only Run): declared
+// hidden, they are reached directly rather than through the global offset table and the PLT.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
+
 constexpr int WHITE = 0;
 constexpr int BLACK = 1;
 
@@ -114,3 +120,7 @@ void compute_position_key();
 // piece-square sums, key)
 // matches a fresh computation; a debug check for make_move and unmake_move.
 int position_ok();
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+// The engine's state and functions are the shared library's own (it exports only Run): declared
+// hidden, they are reached directly rather than through the global offset table and the PLT.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
+
 extern const int mirror_square[64];
 extern const int king_middlegame_bonus[64];
 
@@ -13,3 +19,7 @@ extern int pawn_material[2];
 
 // Returns the static score in centipawns from the side to move's point of view.
 int evaluate();
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif
