@@ -143,13 +143,17 @@ void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black)
             terms += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
         }
         entry.terms[c] = static_cast<std::int16_t>(terms);
-        // The shelter is the same for the three columns of each wing, so each wing is worked out once.
-        const int queen_wing = king_shelter(c, 0), king_wing = king_shelter(c, 7);
-        for (int column = 0; column < 8; ++column)
-            entry.king_shelter[c][column] = static_cast<std::int8_t>(column <= 2   ? queen_wing
-                                                                     : column >= 5 ? king_wing
-                                                                                   : king_shelter(c, column));
+        // The shelter is the same for the three columns of each wing, and on the two centre columns
+        // it counts only open files, the same for both kings.
+        const auto queen_wing = static_cast<std::int8_t>(king_shelter(c, 0));
+        const auto king_wing = static_cast<std::int8_t>(king_shelter(c, 7));
+        std::int8_t *shelter = entry.king_shelter[c];
+        shelter[0] = shelter[1] = shelter[2] = queen_wing;
+        shelter[5] = shelter[6] = shelter[7] = king_wing;
     }
+    for (int column = 3; column <= 4; ++column)
+        entry.king_shelter[WHITE][column] = entry.king_shelter[BLACK][column] =
+            static_cast<std::int8_t>(king_shelter(WHITE, column));
     std::memcpy(entry.file_rank, file_pawn_rank, sizeof file_pawn_rank);
     entry.pawns[WHITE] = white;
     entry.pawns[BLACK] = black;
