@@ -38,8 +38,9 @@ const CastleRow &castle_row(int king_to) {
     }
 }
 
-// Empties square in both board arrays and in the square bits.
-inline void clear_square(int square) {
+// Empties square in both board arrays and in the square bits. Only castling and en passant use it
+// and put_piece, so both stay out of line: the library is meant to fit in 64 KiB.
+[[gnu::noinline]] void clear_square(int square) {
     if (board_color[square] != EMPTY) {
         color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
         piece_squares[board_color[square]][board_piece[square]] &= ~(std::uint64_t{1} << square);
@@ -52,7 +53,7 @@ inline void clear_square(int square) {
 }
 
 // Puts a piece of color on square, replacing whatever stood there, in both board arrays and in the square bits.
-inline void put_piece(int square, int color, int piece) {
+[[gnu::noinline]] void put_piece(int square, int color, int piece) {
     clear_square(square);
     board_color[square] = color;
     board_piece[square] = piece;
