@@ -2,7 +2,6 @@
 #include "eval/evaluate.h"
 
 #include <bit>
-#include <cstring>
 
 #include "board/position.h"
 #include "eval/king_safety.h"
@@ -33,7 +32,11 @@ const int king_middlegame_bonus[64] = {
 };
 // clang-format on
 
-std::int8_t file_pawn_rank[2][10];
+namespace {
+std::int8_t ranks_before_any_call[2][10];  // what file_pawn_rank shows before the first evaluate call
+}  // namespace
+
+std::int8_t (*file_pawn_rank)[10] = ranks_before_any_call;
 int piece_material[2];
 int pawn_material[2];
 
@@ -124,18 +127,20 @@ inline std::uint32_t pawn_hash(std::uint64_t white, std::uint64_t black) {
 
 // Fills entry from the current pawns: file_pawn_rank first, then every term read from it.
 void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
+    std::int8_t(*ranks)[10] = entry.file_rank;
     for (int f = 0; f < 10; ++f) {
-        file_pawn_rank[WHITE][f] = 0;
-        file_pawn_rank[BLACK][f] = 7;
+        ranks[WHITE][f] = 0;
+        ranks[BLACK][f] = 7;
     }
     for (std::uint64_t bits = white; bits != 0; bits &= bits - 1) {
         int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
-        if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = static_cast<std::int8_t>(r);
+        if (ranks[WHITE][f] < r) ranks[WHITE][f] = static_cast<std::int8_t>(r);
     }
     for (std::uint64_t bits = black; bits != 0; bits &= bits - 1) {
         int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
-        if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = static_cast<std::int8_t>(r);
+        if (ranks[BLACK][f] > r) ranks[BLACK][f] = static_cast<std::int8_t>(r);
     }
+    file_pawn_rank = ranks;
     for (int c = WHITE; c <= BLACK; ++c) {
         int terms = 0;
         for (std::uint64_t bits = c == WHITE ? white : black; bits != 0; bits &= bits - 1) {
@@ -154,7 +159,6 @@ void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black)
     for (int column = 3; column <= 4; ++column)
         entry.king_shelter[WHITE][column] = entry.king_shelter[BLACK][column] =
             static_cast<std::int8_t>(king_shelter(WHITE, column));
-    std::memcpy(entry.file_rank, file_pawn_rank, sizeof file_pawn_rank);
     entry.pawns[WHITE] = white;
     entry.pawns[BLACK] = black;
     entry.filled = true;
@@ -174,7 +178,7 @@ int evaluate() {
     const std::uint64_t white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
     PawnEntry &entry = pawn_table[pawn_hash(white_pawns, black_pawns) >> (32 - PAWN_TABLE_BITS)];
     if (entry.filled && entry.pawns[WHITE] == white_pawns && entry.pawns[BLACK] == black_pawns)
-        std::memcpy(file_pawn_rank, entry.file_rank, sizeof file_pawn_rank);
+        file_pawn_rank = entry.file_rank;
     else
         fill_pawn_entry(entry, white_pawns, black_pawns);
 

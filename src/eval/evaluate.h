@@ -12,8 +12,9 @@
 extern const int mirror_square[64];
 extern const int king_middlegame_bonus[64];
 
-// Scratch of the last evaluate call, read by king safety.
-extern std::int8_t file_pawn_rank[2][10];
+// Scratch of the last evaluate call, read by king safety: the rearmost pawn's row on each file slot,
+// [colour][slot], in the pawn-table entry of that call's pawns.
+extern std::int8_t (*file_pawn_rank)[10];
 extern int piece_material[2];
 extern int pawn_material[2];
 
