@@ -38,25 +38,29 @@ const CastleRow &castle_row(int king_to) {
     }
 }
 
-// Empties square in both board arrays and in the square bits.
-inline void clear_square(int square) {
+// Empties square in both board arrays and in the square bits. Only castling and en passant use it
+// and put_piece, so both stay out of line: the library is meant to fit in 64 KiB.
+[[gnu::noinline]] void clear_square(int square) {
     if (board_color[square] != EMPTY) {
         color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
         piece_squares[board_color[square]][board_piece[square]] &= ~(std::uint64_t{1} << square);
         --piece_count[board_color[square]][board_piece[square]];
+        piece_square_sum[board_color[square]] -=
+            piece_square_values.of[board_color[square]][board_piece[square]][square];
     }
     board_color[square] = EMPTY;
     board_piece[square] = EMPTY;
 }
 
 // Puts a piece of color on square, replacing whatever stood there, in both board arrays and in the square bits.
-inline void put_piece(int square, int color, int piece) {
+[[gnu::noinline]] void put_piece(int square, int color, int piece) {
     clear_square(square);
     board_color[square] = color;
     board_piece[square] = piece;
     color_squares[color] |= std::uint64_t{1} << square;
     piece_squares[color][piece] |= std::uint64_t{1} << square;
     ++piece_count[color][piece];
+    piece_square_sum[color] += piece_square_values.of[color][piece][square];
 }
 
 }  // namespace
@@ -78,31 +82,21 @@ int square_attacked(int square, int by_color) {
         int t = frame_to_square[frame + pawn_row_step + side_step];
         if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == PAWN) return 1;
     }
-    // Knights and kings, few on the board: by their row and column distance to the target.
-    const int row = square / 8, column = square % 8;
+    // Knights and kings: one leap away.
     const std::uint64_t *pieces = piece_squares[by_color];
-    for (std::uint64_t bits = pieces[KNIGHT]; bits != 0; bits &= bits - 1) {
-        const int s = std::countr_zero(bits);
+    if ((knight_targets.of[square] & pieces[KNIGHT]) != 0 || (king_targets.of[square] & pieces[KING]) != 0) return 1;
+    // Sliders on one of the target's lines: from the target toward each, up to the first piece; the
+    // slider attacks when that piece is the slider itself.
+    std::uint64_t sliders = ((pieces[BISHOP] | pieces[QUEEN]) & slider_lines.of[square].diagonal) |
+                            ((pieces[ROOK] | pieces[QUEEN]) & slider_lines.of[square].straight);
+    const int row = square / 8, column = square % 8;
+    for (; sliders != 0; sliders &= sliders - 1) {
+        const int s = lowest_square(sliders);
         const int dr = s / 8 - row, dc = s % 8 - column;
-        if (dr * dr + dc * dc == 5) return 1;  // one row and two columns away, or two and one
-    }
-    for (std::uint64_t bits = pieces[KING]; bits != 0; bits &= bits - 1) {
-        const int s = std::countr_zero(bits);
-        const int dr = s / 8 - row, dc = s % 8 - column;
-        if (s != square && dr * dr <= 1 && dc * dc <= 1) return 1;
-    }
-    // Sliders: from the target toward each bishop, rook and queen that stands on one of its lines,
-    // up to the first piece; the slider attacks when that piece is the slider itself.
-    for (std::uint64_t sliders = pieces[BISHOP] | pieces[ROOK] | pieces[QUEEN]; sliders != 0; sliders &= sliders - 1) {
-        const int s = std::countr_zero(sliders);
-        const int dr = s / 8 - row, dc = s % 8 - column;
-        const bool diagonal = dr == dc || dr == -dc, straight = dr == 0 || dc == 0;
-        const int piece = board_piece[s];
-        if (s == square || !((diagonal && piece != ROOK) || (straight && piece != BISHOP))) continue;
-        const int d = 10 * ((dr > 0) - (dr < 0)) + ((dc > 0) - (dc < 0));  // one step in the frame
-        int f = frame + d;
-        while (frame_to_square[f] != s && board_color[frame_to_square[f]] == EMPTY) f += d;
-        if (frame_to_square[f] == s) return 1;
+        const int d = 8 * ((dr > 0) - (dr < 0)) + ((dc > 0) - (dc < 0));  // one step on the line
+        int t = square + d;
+        while (t != s && board_color[t] == EMPTY) t += d;
+        if (t == s) return 1;
     }
     return 0;
 }
@@ -113,8 +107,11 @@ int in_check(int color) {
     return square_attacked(king, color ^ 1);
 }
 
-int make_move(Move move) {
-    if (game_ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
+namespace {
+
+// Plays a castling or en-passant move, the general way: every square through clear_square and put_piece.
+// Kept out of line, so that the common moves of make_move need no registers saved for it.
+[[gnu::noinline]] int make_special_move(Move move) {
     int from = move_from(move), to = move_to(move), promotion = move_promotion(move), flags = move_flags(move);
     int side = side_to_move;
     // The key follows every change below, in step with what compute_position_key would give.
@@ -187,10 +184,8 @@ int make_move(Move move) {
     return 1;
 }
 
-void unmake_move() {
-    --search_ply;
-    --game_ply;
-    const UndoRecord &record = game_history[game_ply];
+// Takes back the castling or en-passant move of record, whose history entry is already released.
+[[gnu::noinline]] void unmake_special_move(const UndoRecord &record) {
     // The recorded mover, not the side now to move: white/black may have changed the turn since.
     int mover = record.mover;
     side_to_move = mover;
@@ -217,6 +212,123 @@ void unmake_move() {
     if (flags & MOVE_EN_PASSANT) {
         int captured = mover == WHITE ? to + 8 : to - 8;
         put_piece(captured, opponent_side, PAWN);
+    }
+    assert(position_ok());
+}
+
+}  // namespace
+
+int make_move(Move move) {
+    if (game_ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
+    const int from = move_from(move), to = move_to(move), flags = move_flags(move);
+    if (flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) return make_special_move(move);
+
+    // Every other move takes one piece from `from` to `to`, perhaps promoted, perhaps taking what
+    // stands there; the key and the kept state follow each change directly.
+    const int side = side_to_move;
+    const int moved = board_piece[from];
+    const int placed = (flags & MOVE_PROMOTION) ? move_promotion(move) : moved;
+    const int captured = board_piece[to], captured_color = board_color[to];
+    std::uint32_t key = position_key ^ side_key ^ piece_keys[side][moved][from] ^ piece_keys[side][placed][to];
+
+    UndoRecord &record = game_history[game_ply];
+    record.move = move;
+    record.mover = side;
+    record.captured_piece = captured;
+    record.castle_rights = castle_rights;
+    record.ep_square = ep_square;
+    record.halfmove_clock = halfmove_clock;
+    record.position_key = position_key;
+
+    ++search_ply;
+    ++game_ply;
+    castle_rights &= castle_keep_mask[from] & castle_keep_mask[to];
+    if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
+    ep_square = NO_SQUARE;
+    if (flags & MOVE_PAWN_DOUBLE) {
+        ep_square = side == WHITE ? to + 8 : to - 8;
+        key ^= ep_keys[ep_square];
+    }
+    halfmove_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmove_clock + 1;
+
+    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
+    if (captured_color != EMPTY) {
+        key ^= piece_keys[captured_color][captured][to];
+        color_squares[captured_color] &= ~to_bit;
+        piece_squares[captured_color][captured] &= ~to_bit;
+        --piece_count[captured_color][captured];
+        piece_square_sum[captured_color] -= piece_square_values.of[captured_color][captured][to];
+        if (captured == KING) king_square[captured_color] = NO_SQUARE;
+    }
+    color_squares[side] = (color_squares[side] & ~from_bit) | to_bit;
+    piece_squares[side][moved] &= ~from_bit;
+    piece_squares[side][placed] |= to_bit;
+    if (placed != moved) {
+        --piece_count[side][moved];
+        ++piece_count[side][placed];
+    }
+    piece_square_sum[side] += piece_square_values.of[side][placed][to] - piece_square_values.of[side][moved][from];
+    if (moved == KING) king_square[side] = to;
+    board_color[to] = side;
+    board_piece[to] = placed;
+    board_color[from] = EMPTY;
+    board_piece[from] = EMPTY;
+    side_to_move ^= 1;
+    opponent_side ^= 1;
+
+    // A move that leaves the own king attacked is taken back.
+    const int king = find_king(side);
+    if (king < 0 || square_attacked(king, side_to_move)) {
+        unmake_move();
+        return 0;
+    }
+    position_key = key;
+    assert(position_ok());
+    return 1;
+}
+
+void unmake_move() {
+    --search_ply;
+    --game_ply;
+    const UndoRecord &record = game_history[game_ply];
+    const int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
+    if (flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) return unmake_special_move(record);
+
+    // The recorded mover, not the side now to move: white/black may have changed the turn since.
+    const int mover = record.mover, opponent = mover ^ 1;
+    side_to_move = mover;
+    opponent_side = opponent;
+    castle_rights = record.castle_rights;
+    ep_square = record.ep_square;
+    halfmove_clock = record.halfmove_clock;
+    position_key = record.position_key;
+
+    const int placed = board_piece[to];
+    const int moved = (flags & MOVE_PROMOTION) ? PAWN : placed;
+    const int captured = record.captured_piece;
+    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
+    color_squares[mover] = (color_squares[mover] & ~to_bit) | from_bit;
+    piece_squares[mover][placed] &= ~to_bit;
+    piece_squares[mover][moved] |= from_bit;
+    if (placed != moved) {
+        --piece_count[mover][placed];
+        ++piece_count[mover][moved];
+    }
+    piece_square_sum[mover] += piece_square_values.of[mover][moved][from] - piece_square_values.of[mover][placed][to];
+    if (moved == KING) king_square[mover] = from;
+    board_color[from] = mover;
+    board_piece[from] = moved;
+    if (captured == EMPTY) {
+        board_color[to] = EMPTY;
+        board_piece[to] = EMPTY;
+    } else {
+        board_color[to] = opponent;
+        board_piece[to] = captured;
+        color_squares[opponent] |= to_bit;
+        piece_squares[opponent][captured] |= to_bit;
+        ++piece_count[opponent][captured];
+        piece_square_sum[opponent] += piece_square_values.of[opponent][captured][to];
+        if (captured == KING) king_square[opponent] = to;
     }
     assert(position_ok());
 }

@@ -5,6 +5,12 @@
 
 #include "board/movegen.h"
 
+// The engine's state and functions are the shared library's own (it exports only Run): declared
+// hidden, they are reached directly rather than through the global offset table and the PLT.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
+
 // Records of game_history: 1024, because engine games nobody adjudicates can pass 200 moves, and the
 // fixed array stays under 32 KiB. A game holds at most 1023 half-moves, so one record is always free
 // for the result report's trial move; with none left every move would be refused, and a full game
@@ -37,3 +43,7 @@ int make_move(Move move);
 
 // Takes back the move of the last history record, giving the turn back to the side that made it.
 void unmake_move();
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif

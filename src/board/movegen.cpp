@@ -12,136 +12,300 @@ std::int32_t history_scores[64][64];
 
 namespace {
 
-// Appends one entry at the end of the current ply's run; a full stack drops it.
-inline void append(Move m, std::int32_t score) {
-    int &end = ply_first_move[search_ply + 1];
-    if (end >= MOVE_STACK_CAPACITY) return;
-    move_stack[end].move = m;
-    move_stack[end].score = score;
-    ++end;
+constexpr int row_steps[8] = {-1, -1, -1, 0, 0, 1, 1, 1};  // queen_steps as row and column steps
+constexpr int column_steps[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+
+// Returns each square's targets one leap of (row, column) steps away, on the board.
+constexpr SquareSets leap_targets(const int (&rows)[8], const int (&columns)[8]) {
+    SquareSets sets{};
+    for (int s = 0; s < 64; ++s)
+        for (int k = 0; k < 8; ++k) {
+            const int r = s / 8 + rows[k], c = s % 8 + columns[k];
+            if (r >= 0 && r < 8 && c >= 0 && c < 8) sets.of[s] |= std::uint64_t{1} << (r * 8 + c);
+        }
+    return sets;
 }
+
+// Returns how many steps each square's rays run before they leave the board.
+constexpr RayLengths edge_distances() {
+    RayLengths rays{};
+    for (int s = 0; s < 64; ++s)
+        for (int k = 0; k < 8; ++k) {
+            int n = 0;
+            for (int r = s / 8 + row_steps[k], c = s % 8 + column_steps[k]; r >= 0 && r < 8 && c >= 0 && c < 8;
+                 r += row_steps[k], c += column_steps[k])
+                ++n;
+            rays.to_edge[s][k] = static_cast<std::int8_t>(n);
+        }
+    return rays;
+}
+
+// Returns the squares of each square's rays.
+constexpr RaySets ray_sets() {
+    RaySets rays{};
+    for (int s = 0; s < 64; ++s)
+        for (int k = 0; k < 8; ++k)
+            for (int r = s / 8 + row_steps[k], c = s % 8 + column_steps[k]; r >= 0 && r < 8 && c >= 0 && c < 8;
+                 r += row_steps[k], c += column_steps[k])
+                rays.of[s][k] |= std::uint64_t{1} << (r * 8 + c);
+    return rays;
+}
+
+// Returns each square's diagonals and straight lines, the unions of its rays.
+constexpr LineTable line_table() {
+    constexpr RaySets rays = ray_sets();
+    LineTable table{};
+    for (int s = 0; s < 64; ++s)
+        for (int k = 0; k < 8; ++k)
+            (row_steps[k] != 0 && column_steps[k] != 0 ? table.of[s].diagonal : table.of[s].straight) |= rays.of[s][k];
+    return table;
+}
+
+constexpr int knight_rows[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
+constexpr int knight_columns[8] = {-1, 1, -2, 2, -2, 2, -1, 1};
+
+// Which of the eight ray directions a bishop, rook and queen slides along, in their direction order.
+constexpr int bishop_rays[4] = {0, 2, 5, 7};
+constexpr int rook_rays[4] = {1, 3, 4, 6};
+constexpr int queen_rays[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// The end of the run being filled, in a register while a whole list is generated.
+struct ListEnd {
+    ScoredMove *next;
+
+    // Appends one entry; a full stack drops it.
+    void append(Move m, std::int32_t score) {
+        if (next == move_stack + MOVE_STACK_CAPACITY) return;
+        next->move = m;
+        next->score = score;
+        ++next;
+    }
+};
+
+// Returns the ordering score of a capture from `from` to the occupied square `to`.
+inline std::int32_t capture_score(int from, int to) { return 1000000 + 10 * board_piece[to] - board_piece[from]; }
 
 // Returns the ordering score of a non-promotion move from `from` to `to`.
 inline std::int32_t order_score(int from, int to) {
     if (board_color[to] == EMPTY) return history_scores[from][to];
-    return 1000000 + 10 * board_piece[to] - board_piece[from];
+    return capture_score(from, to);
+}
+
+// Appends the four promotions (knight, bishop, rook, queen) of one pawn move.
+inline void append_promotions(ListEnd &list, int from, int to, int flags) {
+    const int promotion_flags = flags | MOVE_PROMOTION;
+    list.append(make_move_word(from, to, KNIGHT, promotion_flags), 1000010);
+    list.append(make_move_word(from, to, BISHOP, promotion_flags), 1000020);
+    list.append(make_move_word(from, to, ROOK, promotion_flags), 1000030);
+    list.append(make_move_word(from, to, QUEEN, promotion_flags), 1000040);
+}
+
+// Appends a pawn move, or its four promotions when it reaches the last row.
+inline void append_pawn_move(ListEnd &list, int from, int to, int flags, bool last_row) {
+    if (last_row)
+        append_promotions(list, from, to, flags);
+    else
+        list.append(make_move_word(from, to, 0, flags), order_score(from, to));
+}
+
+// Appends the moves to the targets of a knight or king on square i, in square order; captures_only
+// skips quiet moves.
+inline void append_leaps(ListEnd &list, int i, std::uint64_t targets, bool captures_only) {
+    targets &= ~color_squares[side_to_move];
+    if (captures_only) targets &= color_squares[opponent_side];
+    for (; targets != 0; targets &= targets - 1) {
+        const int t = lowest_square(targets);
+        if (board_color[t] == EMPTY)
+            list.append(make_move_word(i, t, 0, 0), history_scores[i][t]);
+        else
+            list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
+    }
+}
+
+// Appends the moves of a slider on square i along the given rays, each ray outward to the first piece.
+template <int N>
+inline void append_slides(ListEnd &list, int i, const int (&rays)[N]) {
+    const std::int8_t *to_edge = ray_lengths.to_edge[i];
+    const int them = opponent_side;
+    for (int k : rays) {
+        const int step = queen_steps[k];
+        int t = i;
+        for (int n = to_edge[k]; n > 0; --n) {
+            t += step;
+            const int color = board_color[t];
+            if (color == EMPTY) {
+                list.append(make_move_word(i, t, 0, 0), history_scores[i][t]);
+                continue;
+            }
+            if (color == them) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
+            break;
+        }
+    }
+}
+
+// Appends the captures of a slider on square i along the given rays: on each ray the nearest
+// piece, when it is the opponent's. The first four directions step toward lower squares.
+template <int N>
+inline void append_slide_captures(ListEnd &list, int i, const int (&rays)[N]) {
+    const std::uint64_t occupied = color_squares[WHITE] | color_squares[BLACK];
+    const std::uint64_t theirs = color_squares[opponent_side];
+    const std::uint64_t *ray = ray_squares.of[i];
+    for (int k : rays) {
+        const std::uint64_t on_ray = ray[k] & occupied;
+        if ((on_ray & theirs) == 0) continue;
+        const int t = k < 4 ? highest_square(on_ray) : lowest_square(on_ray);
+        if ((theirs >> t) & 1) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
+    }
+}
+
+// Appends the moves of the non-pawn piece on square i; captures_only skips quiet moves.
+inline void append_piece_moves(ListEnd &list, int i, bool captures_only) {
+    switch (board_piece[i]) {
+    case KNIGHT: append_leaps(list, i, knight_targets.of[i], captures_only); break;
+    case BISHOP:
+        captures_only ? append_slide_captures(list, i, bishop_rays) : append_slides(list, i, bishop_rays);
+        break;
+    case ROOK: captures_only ? append_slide_captures(list, i, rook_rays) : append_slides(list, i, rook_rays); break;
+    case QUEEN: captures_only ? append_slide_captures(list, i, queen_rays) : append_slides(list, i, queen_rays); break;
+    default: append_leaps(list, i, king_targets.of[i], captures_only); break;
+    }
+}
+
+// Appends the diagonal pawn captures from square i, toward the a-file first.
+inline void append_pawn_captures(ListEnd &list, int i) {
+    const int column = i % 8;
+    if (side_to_move == WHITE) {
+        const bool last_row = i < 16;
+        if (column != 0 && board_color[i - 9] == BLACK)
+            append_pawn_move(list, i, i - 9, MOVE_PAWN | MOVE_CAPTURE, last_row);
+        if (column != 7 && board_color[i - 7] == BLACK)
+            append_pawn_move(list, i, i - 7, MOVE_PAWN | MOVE_CAPTURE, last_row);
+    } else {
+        const bool last_row = i >= 48;
+        if (column != 0 && board_color[i + 7] == WHITE)
+            append_pawn_move(list, i, i + 7, MOVE_PAWN | MOVE_CAPTURE, last_row);
+        if (column != 7 && board_color[i + 9] == WHITE)
+            append_pawn_move(list, i, i + 9, MOVE_PAWN | MOVE_CAPTURE, last_row);
+    }
 }
 
 // Returns 1 when square holds a pawn of color.
 inline int holds_pawn(int square, int color) { return board_color[square] == color && board_piece[square] == PAWN; }
 
-// Appends the moves of the non-pawn piece on square i; captures_only skips quiet moves.
-void piece_moves(int i, bool captures_only) {
-    int piece = board_piece[i];
-    for (int k = 0; k < piece_direction_count[piece]; ++k) {
-        int d = piece_directions[piece][k];
-        int t = frame_to_square[square_to_frame[i] + d];
-        while (t != OFF_BOARD) {
-            if (board_color[t] == EMPTY) {
-                if (!captures_only) append(make_move_word(i, t, 0, 0), history_scores[i][t]);
-                if (!piece_slides[piece]) break;
-                t = frame_to_square[square_to_frame[t] + d];
-            } else {
-                if (board_color[t] == opponent_side) append(make_move_word(i, t, 0, MOVE_CAPTURE), order_score(i, t));
-                break;
-            }
-        }
-    }
-}
-
-// Appends the diagonal pawn captures from square i, toward the a-file first.
-void pawn_captures(int i) {
-    int column = i % 8;
-    if (side_to_move == WHITE) {
-        if (column != 0 && board_color[i - 9] == BLACK) push_move(i, i - 9, MOVE_PAWN | MOVE_CAPTURE);
-        if (column != 7 && board_color[i - 7] == BLACK) push_move(i, i - 7, MOVE_PAWN | MOVE_CAPTURE);
-    } else {
-        if (column != 0 && board_color[i + 7] == WHITE) push_move(i, i + 7, MOVE_PAWN | MOVE_CAPTURE);
-        if (column != 7 && board_color[i + 9] == WHITE) push_move(i, i + 9, MOVE_PAWN | MOVE_CAPTURE);
-    }
-}
-
 // Appends the en-passant captures onto ep_square.
-void en_passant_moves() {
-    int e = ep_square;
+inline void append_en_passant(ListEnd &list) {
+    const int e = ep_square;
     if (e == NO_SQUARE) return;
-    int column = e % 8;
+    const int column = e % 8;
     const int flags = MOVE_PAWN | MOVE_EN_PASSANT | MOVE_CAPTURE;
     if (side_to_move == WHITE) {
-        if (column != 0 && holds_pawn(e + 7, WHITE)) push_move(e + 7, e, flags);
-        if (column != 7 && holds_pawn(e + 9, WHITE)) push_move(e + 9, e, flags);
+        if (column != 0 && holds_pawn(e + 7, WHITE)) append_pawn_move(list, e + 7, e, flags, e <= 7);
+        if (column != 7 && holds_pawn(e + 9, WHITE)) append_pawn_move(list, e + 9, e, flags, e <= 7);
     } else {
-        if (column != 0 && holds_pawn(e - 9, BLACK)) push_move(e - 9, e, flags);
-        if (column != 7 && holds_pawn(e - 7, BLACK)) push_move(e - 7, e, flags);
+        if (column != 0 && holds_pawn(e - 9, BLACK)) append_pawn_move(list, e - 9, e, flags, e >= 56);
+        if (column != 7 && holds_pawn(e - 7, BLACK)) append_pawn_move(list, e - 7, e, flags, e >= 56);
     }
 }
 
 // Appends a castling entry for the king's move from -> to.
-void push_castle(int from, int to) { append(make_move_word(from, to, 0, MOVE_CASTLE), order_score(from, to)); }
+inline void append_castle(ListEnd &list, int from, int to) {
+    list.append(make_move_word(from, to, 0, MOVE_CASTLE), order_score(from, to));
+}
+
+// Returns the end of the current ply's run as a fresh, empty list.
+inline ListEnd start_list() {
+    ply_first_move[search_ply + 1] = ply_first_move[search_ply];
+    return ListEnd{move_stack + ply_first_move[search_ply]};
+}
+
+// Records where the current ply's run ends.
+inline void finish_list(const ListEnd &list) {
+    ply_first_move[search_ply + 1] = static_cast<int>(list.next - move_stack);
+}
 
 }  // namespace
 
+const SquareSets knight_targets = leap_targets(knight_rows, knight_columns);
+const SquareSets king_targets = leap_targets(row_steps, column_steps);
+const RayLengths ray_lengths = edge_distances();
+const RaySets ray_squares = ray_sets();
+const LineTable slider_lines = line_table();
+
 void push_promotions(int from, int to, int flags) {
-    int promotion_flags = flags | MOVE_PROMOTION;
-    append(make_move_word(from, to, KNIGHT, promotion_flags), 1000010);
-    append(make_move_word(from, to, BISHOP, promotion_flags), 1000020);
-    append(make_move_word(from, to, ROOK, promotion_flags), 1000030);
-    append(make_move_word(from, to, QUEEN, promotion_flags), 1000040);
+    ListEnd list{move_stack + ply_first_move[search_ply + 1]};
+    append_promotions(list, from, to, flags);
+    finish_list(list);
 }
 
 void push_move(int from, int to, int flags) {
-    if ((flags & MOVE_PAWN) && (side_to_move == WHITE ? to <= 7 : to >= 56)) {
-        push_promotions(from, to, flags);
-        return;
-    }
-    append(make_move_word(from, to, 0, flags), order_score(from, to));
+    ListEnd list{move_stack + ply_first_move[search_ply + 1]};
+    append_pawn_move(list, from, to, flags, (flags & MOVE_PAWN) && (side_to_move == WHITE ? to <= 7 : to >= 56));
+    finish_list(list);
 }
 
 void generate_moves() {
-    ply_first_move[search_ply + 1] = ply_first_move[search_ply];
+    ListEnd list = start_list();
     for (std::uint64_t own = color_squares[side_to_move]; own != 0; own &= own - 1) {
-        int i = std::countr_zero(own);  // the side's pieces in square order
+        const int i = lowest_square(own);  // the side's pieces in square order
         if (board_piece[i] != PAWN) {
-            piece_moves(i, false);
+            append_piece_moves(list, i, false);
             continue;
         }
-        pawn_captures(i);
+        append_pawn_captures(list, i);
         if (side_to_move == WHITE) {
             if (board_color[i - 8] == EMPTY) {
-                push_move(i, i - 8, MOVE_PAWN);
-                if (i >= 48 && board_color[i - 16] == EMPTY) push_move(i, i - 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
+                append_pawn_move(list, i, i - 8, MOVE_PAWN, i < 16);
+                if (i >= 48 && board_color[i - 16] == EMPTY)
+                    append_pawn_move(list, i, i - 16, MOVE_PAWN | MOVE_PAWN_DOUBLE, false);
             }
         } else {
             if (board_color[i + 8] == EMPTY) {
-                push_move(i, i + 8, MOVE_PAWN);
-                if (i <= 15 && board_color[i + 16] == EMPTY) push_move(i, i + 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
+                append_pawn_move(list, i, i + 8, MOVE_PAWN, i >= 48);
+                if (i <= 15 && board_color[i + 16] == EMPTY)
+                    append_pawn_move(list, i, i + 16, MOVE_PAWN | MOVE_PAWN_DOUBLE, false);
             }
         }
     }
     if (side_to_move == WHITE) {
-        if (castle_rights & CASTLE_WHITE_KING) push_castle(60, 62);
-        if (castle_rights & CASTLE_WHITE_QUEEN) push_castle(60, 58);
+        if (castle_rights & CASTLE_WHITE_KING) append_castle(list, 60, 62);
+        if (castle_rights & CASTLE_WHITE_QUEEN) append_castle(list, 60, 58);
     } else {
-        if (castle_rights & CASTLE_BLACK_KING) push_castle(4, 6);
-        if (castle_rights & CASTLE_BLACK_QUEEN) push_castle(4, 2);
+        if (castle_rights & CASTLE_BLACK_KING) append_castle(list, 4, 6);
+        if (castle_rights & CASTLE_BLACK_QUEEN) append_castle(list, 4, 2);
     }
-    en_passant_moves();
+    append_en_passant(list);
+    finish_list(list);
 }
 
 void generate_captures() {
-    ply_first_move[search_ply + 1] = ply_first_move[search_ply];
-    for (std::uint64_t own = color_squares[side_to_move]; own != 0; own &= own - 1) {
-        int i = std::countr_zero(own);  // the side's pieces in square order
+    ListEnd list = start_list();
+    // Only the pieces that may take something or promote: pawns beside an opposing piece or on the
+    // row before the last, and the other pieces that have an opposing piece on one of their lines.
+    constexpr std::uint64_t file_a = 0x0101010101010101u, file_h = file_a << 7;
+    const std::uint64_t theirs = color_squares[opponent_side];
+    const std::uint64_t *mine = piece_squares[side_to_move];
+    std::uint64_t candidates =
+        side_to_move == WHITE
+            ? mine[PAWN] & (((theirs & ~file_h) << 9) | ((theirs & ~file_a) << 7) | 0xff00u)
+            : mine[PAWN] & (((theirs & ~file_h) >> 7) | ((theirs & ~file_a) >> 9) | 0x00ff000000000000u);
+    candidates |= mine[KNIGHT] | mine[KING];
+    for (std::uint64_t bits = mine[BISHOP] | mine[QUEEN]; bits != 0; bits &= bits - 1)
+        if (slider_lines.of[lowest_square(bits)].diagonal & theirs) candidates |= bits & -bits;
+    for (std::uint64_t bits = mine[ROOK] | mine[QUEEN]; bits != 0; bits &= bits - 1)
+        if (slider_lines.of[lowest_square(bits)].straight & theirs) candidates |= bits & -bits;
+    for (std::uint64_t own = candidates; own != 0; own &= own - 1) {
+        const int i = lowest_square(own);  // the side's pieces in square order
         if (board_piece[i] != PAWN) {
-            piece_moves(i, true);
+            append_piece_moves(list, i, true);
             continue;
         }
-        pawn_captures(i);
+        append_pawn_captures(list, i);
         if (side_to_move == WHITE) {
-            if (i <= 15 && board_color[i - 8] == EMPTY) push_move(i, i - 8, MOVE_PAWN);
+            if (i <= 15 && board_color[i - 8] == EMPTY) append_pawn_move(list, i, i - 8, MOVE_PAWN, true);
         } else {
-            if (i >= 48 && board_color[i + 8] == EMPTY) push_move(i, i + 8, MOVE_PAWN);
+            if (i >= 48 && board_color[i + 8] == EMPTY) append_pawn_move(list, i, i + 8, MOVE_PAWN, true);
         }
     }
-    en_passant_moves();
+    append_en_passant(list);
+    finish_list(list);
 }

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+// The engine's state and functions are the shared library's own (it exports only Run): declared
+// hidden, they are reached directly rather than through the global offset table and the PLT.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
+
 using Move = std::uint32_t;
 
 constexpr int MOVE_CAPTURE = 1;
@@ -36,6 +42,37 @@ constexpr Move make_move_word(int from, int to, int promotion, int flags) {
            (static_cast<Move>(flags) << 24);
 }
 
+// Each square's knight or king targets as a square set. In the direction order of piece_directions
+// these targets come in square order, so walking the set's bits lists them in that order too.
+struct SquareSets {
+    std::uint64_t of[64];
+};
+extern const SquareSets knight_targets;
+extern const SquareSets king_targets;
+
+// The squares from each square to the board's edge along each of the eight directions of
+// piece_directions[QUEEN], whose steps in square numbers are queen_steps.
+struct RayLengths {
+    std::int8_t to_edge[64][8];
+};
+extern const RayLengths ray_lengths;
+
+// The same rays as square sets, [square][direction].
+struct RaySets {
+    std::uint64_t of[64][8];
+};
+extern const RaySets ray_squares;
+
+// Each square's diagonals and straight lines to the board's edge, as square sets.
+struct SliderLines {
+    std::uint64_t diagonal, straight;
+};
+struct LineTable {
+    SliderLines of[64];
+};
+extern const LineTable slider_lines;
+constexpr int queen_steps[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
+
 extern ScoredMove move_stack[MOVE_STACK_CAPACITY];
 extern int ply_first_move[PLY_CAPACITY];
 extern std::int32_t history_scores[64][64];
@@ -51,3 +88,7 @@ void push_move(int from, int to, int flags);
 
 // Appends the four promotions (knight, bishop, rook, queen) of one pawn move.
 void push_promotions(int from, int to, int flags);
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif

@@ -20,6 +20,7 @@ int king_square[2];
 std::uint64_t color_squares[2];
 std::uint64_t piece_squares[2][6];
 int piece_count[2][6];
+int piece_square_sum[2];
 
 std::uint32_t piece_keys[2][6][64];
 std::uint32_t side_key;
@@ -111,6 +112,53 @@ const int castle_keep_mask[64] = {
 
 const char piece_letters[7] = "PNBRQK";
 
+namespace {
+
+// clang-format off
+constexpr int knight_square_bonus[64] = {
+    -10, -10, -10, -10, -10, -10, -10, -10,
+    -10,   0,   0,   0,   0,   0,   0, -10,
+    -10,   0,   5,   5,   5,   5,   0, -10,
+    -10,   0,   5,  10,  10,   5,   0, -10,
+    -10,   0,   5,  10,  10,   5,   0, -10,
+    -10,   0,   5,   5,   5,   5,   0, -10,
+    -10,   0,   0,   0,   0,   0,   0, -10,
+    -10, -30, -10, -10, -10, -10, -30, -10,
+};
+// clang-format on
+
+// clang-format off
+constexpr int bishop_square_bonus[64] = {
+    -10, -10, -10, -10, -10, -10, -10, -10,
+    -10,   0,   0,   0,   0,   0,   0, -10,
+    -10,   0,   5,   5,   5,   5,   0, -10,
+    -10,   0,   5,  10,  10,   5,   0, -10,
+    -10,   0,   5,  10,  10,   5,   0, -10,
+    -10,   0,   5,   5,   5,   5,   0, -10,
+    -10,   0,   0,   0,   0,   0,   0, -10,
+    -10, -10, -20, -10, -10, -20, -10, -10,
+};
+// clang-format on
+
+// Returns the table of piece_square_values: material everywhere, the knight and bishop tables, and
+// the rook's seventh-row bonus, each read for black from the mirrored square.
+constexpr PieceSquareValues piece_square_table() {
+    PieceSquareValues table{};
+    for (int c = WHITE; c <= BLACK; ++c)
+        for (int s = 0; s < 64; ++s) {
+            const int w = c == WHITE ? s : (7 - s / 8) * 8 + s % 8;  // the square seen from white's side
+            for (int p = PAWN; p <= KING; ++p) table.of[c][p][s] = static_cast<std::int16_t>(piece_values[p]);
+            table.of[c][KNIGHT][s] = static_cast<std::int16_t>(table.of[c][KNIGHT][s] + knight_square_bonus[w]);
+            table.of[c][BISHOP][s] = static_cast<std::int16_t>(table.of[c][BISHOP][s] + bishop_square_bonus[w]);
+            if (w / 8 == 1) table.of[c][ROOK][s] = static_cast<std::int16_t>(table.of[c][ROOK][s] + 20);
+        }
+    return table;
+}
+
+}  // namespace
+
+const PieceSquareValues piece_square_values = piece_square_table();
+
 std::uint32_t random32() {
     std::uint32_t value = 0;
     for (int i = 0; i < 32; ++i) value ^= static_cast<std::uint32_t>(std::rand()) << i;
@@ -167,6 +215,14 @@ int count_of(std::uint64_t bits) {
     return n;
 }
 
+// Returns the sum of piece_square_values over color's pieces.
+int sum_of_values(int color) {
+    int sum = 0;
+    for (int s = 0; s < 64; ++s)
+        if (board_color[s] == color && board_piece[s] != EMPTY) sum += piece_square_values.of[color][board_piece[s]][s];
+    return sum;
+}
+
 // Returns the first square holding color's king, or NO_SQUARE.
 int scan_for_king(int color) {
     for (int s = 0; s < 64; ++s)
@@ -186,6 +242,7 @@ void compute_position_key() {
             piece_squares[c][p] = squares_of(c, p);
             piece_count[c][p] = count_of(piece_squares[c][p]);
         }
+        piece_square_sum[c] = sum_of_values(c);
     }
 }
 
@@ -196,7 +253,7 @@ int position_ok() {
             return 0;
     }
     for (int c = WHITE; c <= BLACK; ++c) {
-        if (color_squares[c] != squares_of(c)) return 0;
+        if (color_squares[c] != squares_of(c) || piece_square_sum[c] != sum_of_values(c)) return 0;
         for (int p = PAWN; p <= KING; ++p)
             if (piece_squares[c][p] != squares_of(c, p) || piece_count[c][p] != count_of(piece_squares[c][p])) return 0;
     }

@@ -1,7 +1,14 @@
 // The one game position: codes, board geometry, state words and Zobrist keys.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+
+// The engine's state and functions are the shared library's own (it exports only Run): declared
+// hidden, they are reached directly rather than through the global offset table and the PLT.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
 
 constexpr int WHITE = 0;
 constexpr int BLACK = 1;
@@ -45,7 +52,41 @@ extern std::uint64_t color_squares[2];
 // The same for each colour and piece, [colour][piece], and how many squares that is: kept and
 // rebuilt with color_squares.
 extern std::uint64_t piece_squares[2][6];
+
+// Returns the lowest square of a non-empty square set. A 32-bit processor has no 64-bit bit scan
+// (its compiler calls a library routine for one), so there the set is scanned by halves.
+inline int lowest_square(std::uint64_t bits) {
+    if constexpr (sizeof(void *) >= 8) {
+        return std::countr_zero(bits);
+    } else {
+        const auto low = static_cast<std::uint32_t>(bits);
+        return low != 0 ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<std::uint32_t>(bits >> 32));
+    }
+}
+
+// Returns the highest square of a non-empty square set, by halves on a 32-bit processor.
+inline int highest_square(std::uint64_t bits) {
+    if constexpr (sizeof(void *) >= 8) {
+        return 63 - std::countl_zero(bits);
+    } else {
+        const auto high = static_cast<std::uint32_t>(bits >> 32);
+        return high != 0 ? 63 - std::countl_zero(high) : 31 - std::countl_zero(static_cast<std::uint32_t>(bits));
+    }
+}
 extern int piece_count[2][6];
+
+// What each piece is worth on each square, [colour][piece][square]: its material value (piece_values)
+// plus its placement bonus (the knight and bishop tables, and 20 for a rook on the seventh row), black
+// reading white's tables mirrored.
+struct PieceSquareValues {
+    std::int16_t of[2][6][64];
+};
+constexpr int piece_values[6] = {100, 300, 300, 500, 900, 0};
+extern const PieceSquareValues piece_square_values;
+
+// Each colour's sum of piece_square_values over its pieces: kept in step with the board by make_move
+// and unmake_move, rebuilt by compute_position_key.
+extern int piece_square_sum[2];
 
 extern std::uint32_t piece_keys[2][6][64];
 extern std::uint32_t side_key;
@@ -71,10 +112,15 @@ void init_zobrist_keys();
 void reset_position();
 
 // Recomputes position_key from scratch (board, side to move, en-passant square) and rebuilds the
-// king squares, color_squares, piece_squares and piece_count; call it whenever the board arrays or the side to move were
+// king squares, color_squares, piece_squares, piece_count and piece_square_sum; call it whenever the board arrays or the side to move were
 // written directly.
 void compute_position_key();
 
-// Returns 1 when both board arrays agree and the kept state (king squares, square bits, key)
+// Returns 1 when both board arrays agree and the kept state (king squares, square bits, counts,
+// piece-square sums, key)
 // matches a fresh computation; a debug check for make_move and unmake_move.
 int position_ok();
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif

@@ -2,12 +2,9 @@
 #include "eval/evaluate.h"
 
 #include <bit>
-#include <cstring>
 
 #include "board/position.h"
 #include "eval/king_safety.h"
-
-const int piece_values[6] = {100, 300, 300, 500, 900, 0};
 
 // clang-format off
 const int mirror_square[64] = {
@@ -35,7 +32,11 @@ const int king_middlegame_bonus[64] = {
 };
 // clang-format on
 
-int file_pawn_rank[2][10];
+namespace {
+std::int8_t ranks_before_any_call[2][10];  // what file_pawn_rank shows before the first evaluate call
+}  // namespace
+
+std::int8_t (*file_pawn_rank)[10] = ranks_before_any_call;
 int piece_material[2];
 int pawn_material[2];
 
@@ -55,32 +56,6 @@ const int pawn_square_bonus[64] = {
 // clang-format on
 
 // clang-format off
-const int knight_square_bonus[64] = {
-    -10, -10, -10, -10, -10, -10, -10, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10, -30, -10, -10, -10, -10, -30, -10,
-};
-// clang-format on
-
-// clang-format off
-const int bishop_square_bonus[64] = {
-    -10, -10, -10, -10, -10, -10, -10, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10, -10, -20, -10, -10, -20, -10, -10,
-};
-// clang-format on
-
-// clang-format off
 const int king_endgame_bonus[64] = {
       0,  10,  20,  30,  30,  20,  10,   0,
      10,  20,  30,  40,  40,  30,  20,  10,
@@ -95,17 +70,27 @@ const int king_endgame_bonus[64] = {
 
 constexpr int KING_SAFETY_THRESHOLD = 1200;
 
-// The pawn terms depend on the pawns alone, and most searched moves leave them where they were:
-// the last pawn placement seen, with its file_pawn_rank and pawn-term sums, in step with each other.
-bool pawn_cache_valid = false;
-std::uint64_t cached_pawn_squares[2];
-int cached_file_pawn_rank[2][10];
-int cached_pawn_terms[2];
+// The pawn terms depend on the pawns alone, and the same few pawn placements come back again and
+// again in a search: a small table of them, indexed by a hash of both pawn sets and verified on both.
+// Each entry holds what evaluate needs from the pawns: the pawn-term sums, the rearmost pawn of each
+// file and the shelter a king would get on each column.
+constexpr int PAWN_TABLE_BITS = 9;
+constexpr int PAWN_TABLE_SIZE = 1 << PAWN_TABLE_BITS;
+
+struct PawnEntry {
+    std::uint64_t pawns[2];
+    std::int16_t terms[2];
+    std::int8_t file_rank[2][10];
+    std::int8_t king_shelter[2][8];
+    bool filled;
+};
+
+PawnEntry pawn_table[PAWN_TABLE_SIZE];
 
 // Returns the pawn term of a pawn of color on row r in file slot f, table index t.
 int pawn_term(int color, int r, int f, int t) {
-    const int *own = file_pawn_rank[color];
-    const int *enemy = file_pawn_rank[color ^ 1];
+    const std::int8_t *own = file_pawn_rank[color];
+    const std::int8_t *enemy = file_pawn_rank[color ^ 1];
     int score = pawn_square_bonus[t];
     if (color == WHITE) {
         if (own[f] > r) score -= 10;
@@ -127,17 +112,56 @@ int pawn_term(int color, int r, int f, int t) {
     return score;
 }
 
-// Returns the rook term of a rook of color on row r in file slot f.
-int rook_term(int color, int r, int f) {
-    int score = 0;
-    if (color == WHITE) {
-        if (file_pawn_rank[WHITE][f] == 0) score += file_pawn_rank[BLACK][f] == 7 ? 15 : 10;
-        if (r == 1) score += 20;
-    } else {
-        if (file_pawn_rank[BLACK][f] == 7) score += file_pawn_rank[WHITE][f] == 0 ? 15 : 10;
-        if (r == 6) score += 20;
+// Returns the open-file part of the rook term of a rook of color in file slot f.
+int rook_file_term(int color, int f) {
+    if (color == WHITE) return file_pawn_rank[WHITE][f] == 0 ? (file_pawn_rank[BLACK][f] == 7 ? 15 : 10) : 0;
+    return file_pawn_rank[BLACK][f] == 7 ? (file_pawn_rank[WHITE][f] == 0 ? 15 : 10) : 0;
+}
+
+// Returns the hash of both pawn sets, folded to 32 bits so that a 32-bit processor works on halves.
+inline std::uint32_t pawn_hash(std::uint64_t white, std::uint64_t black) {
+    std::uint32_t w = static_cast<std::uint32_t>(white) ^ (static_cast<std::uint32_t>(white >> 32) * 0x9e3779b1u);
+    std::uint32_t b = static_cast<std::uint32_t>(black) ^ (static_cast<std::uint32_t>(black >> 32) * 0x85ebca6bu);
+    return (w * 0xc2b2ae35u) ^ (b * 0x27d4eb2fu);
+}
+
+// Fills entry from the current pawns: file_pawn_rank first, then every term read from it.
+void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
+    std::int8_t(*ranks)[10] = entry.file_rank;
+    for (int f = 0; f < 10; ++f) {
+        ranks[WHITE][f] = 0;
+        ranks[BLACK][f] = 7;
     }
-    return score;
+    for (std::uint64_t bits = white; bits != 0; bits &= bits - 1) {
+        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
+        if (ranks[WHITE][f] < r) ranks[WHITE][f] = static_cast<std::int8_t>(r);
+    }
+    for (std::uint64_t bits = black; bits != 0; bits &= bits - 1) {
+        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
+        if (ranks[BLACK][f] > r) ranks[BLACK][f] = static_cast<std::int8_t>(r);
+    }
+    file_pawn_rank = ranks;
+    for (int c = WHITE; c <= BLACK; ++c) {
+        int terms = 0;
+        for (std::uint64_t bits = c == WHITE ? white : black; bits != 0; bits &= bits - 1) {
+            int s = lowest_square(bits);
+            terms += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
+        }
+        entry.terms[c] = static_cast<std::int16_t>(terms);
+        // The shelter is the same for the three columns of each wing, and on the two centre columns
+        // it counts only open files, the same for both kings.
+        const auto queen_wing = static_cast<std::int8_t>(king_shelter(c, 0));
+        const auto king_wing = static_cast<std::int8_t>(king_shelter(c, 7));
+        std::int8_t *shelter = entry.king_shelter[c];
+        shelter[0] = shelter[1] = shelter[2] = queen_wing;
+        shelter[5] = shelter[6] = shelter[7] = king_wing;
+    }
+    for (int column = 3; column <= 4; ++column)
+        entry.king_shelter[WHITE][column] = entry.king_shelter[BLACK][column] =
+            static_cast<std::int8_t>(king_shelter(WHITE, column));
+    entry.pawns[WHITE] = white;
+    entry.pawns[BLACK] = black;
+    entry.filled = true;
 }
 
 }  // namespace
@@ -150,58 +174,30 @@ int evaluate() {
         pawn_material[c] = piece_values[PAWN] * piece_count[c][PAWN];
     }
 
-    // Step 2. The rearmost pawn of each file and the pawn terms, unless the pawns are those of the last call.
-    if (pawn_cache_valid && cached_pawn_squares[WHITE] == piece_squares[WHITE][PAWN] &&
-        cached_pawn_squares[BLACK] == piece_squares[BLACK][PAWN]) {
-        std::memcpy(file_pawn_rank, cached_file_pawn_rank, sizeof file_pawn_rank);
-    } else {
-        for (int f = 0; f < 10; ++f) {
-            file_pawn_rank[WHITE][f] = 0;
-            file_pawn_rank[BLACK][f] = 7;
-        }
-        for (std::uint64_t bits = piece_squares[WHITE][PAWN]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
-            if (file_pawn_rank[WHITE][f] < r) file_pawn_rank[WHITE][f] = r;
-        }
-        for (std::uint64_t bits = piece_squares[BLACK][PAWN]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits), r = s / 8, f = s % 8 + 1;
-            if (file_pawn_rank[BLACK][f] > r) file_pawn_rank[BLACK][f] = r;
-        }
-        for (int c = WHITE; c <= BLACK; ++c) {
-            cached_pawn_terms[c] = 0;
-            for (std::uint64_t bits = piece_squares[c][PAWN]; bits != 0; bits &= bits - 1) {
-                int s = std::countr_zero(bits);
-                cached_pawn_terms[c] += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
-            }
-            cached_pawn_squares[c] = piece_squares[c][PAWN];
-        }
-        std::memcpy(cached_file_pawn_rank, file_pawn_rank, sizeof file_pawn_rank);
-        pawn_cache_valid = true;
-    }
+    // Step 2. The pawn terms and the rearmost pawn of each file, from the pawn table when it holds these pawns.
+    const std::uint64_t white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
+    PawnEntry &entry = pawn_table[pawn_hash(white_pawns, black_pawns) >> (32 - PAWN_TABLE_BITS)];
+    if (entry.filled && entry.pawns[WHITE] == white_pawns && entry.pawns[BLACK] == black_pawns)
+        file_pawn_rank = entry.file_rank;
+    else
+        fill_pawn_entry(entry, white_pawns, black_pawns);
 
-    // Step 3. The other positional terms, piece kind by piece kind; queens have none.
+    // Step 3. Material and the piece tables from the board's kept sums, then the terms that depend on
+    // the pawns: the rooks' files and the kings.
     int sum[2];
     for (int c = WHITE; c <= BLACK; ++c) {
-        sum[c] = piece_material[c] + pawn_material[c] + cached_pawn_terms[c];
+        sum[c] = piece_square_sum[c] + entry.terms[c];
         const std::uint64_t *own = piece_squares[c];
-        for (std::uint64_t bits = own[KNIGHT]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
-            sum[c] += knight_square_bonus[c == WHITE ? s : mirror_square[s]];
-        }
-        for (std::uint64_t bits = own[BISHOP]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
-            sum[c] += bishop_square_bonus[c == WHITE ? s : mirror_square[s]];
-        }
-        for (std::uint64_t bits = own[ROOK]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
-            sum[c] += rook_term(c, s / 8, s % 8 + 1);
-        }
+        for (std::uint64_t bits = own[ROOK]; bits != 0; bits &= bits - 1)
+            sum[c] += rook_file_term(c, lowest_square(bits) % 8 + 1);
         for (std::uint64_t bits = own[KING]; bits != 0; bits &= bits - 1) {
-            int s = std::countr_zero(bits);
-            if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD)
-                sum[c] += c == WHITE ? white_king_score(s) : black_king_score(s);
-            else
+            int s = lowest_square(bits);
+            if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD) {
+                int k = king_middlegame_bonus[c == WHITE ? s : mirror_square[s]] + entry.king_shelter[c][s % 8];
+                sum[c] += scale_king_term(k, piece_material[c ^ 1]);
+            } else {
                 sum[c] += king_endgame_bonus[c == WHITE ? s : mirror_square[s]];
+            }
         }
     }
 

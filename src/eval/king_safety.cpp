@@ -27,22 +27,24 @@ inline int shelter(int color, int slot) {
            enemy_shelter_penalty[color][file_pawn_rank[color ^ 1][slot]];
 }
 
-// Returns the king term of a king of color on square, table entry already looked up in k.
-int king_score(int color, int square, int k) {
-    int col = square % 8;
-    if (col <= 2) {
-        k += shelter(color, 1) + shelter(color, 2) + shelter(color, 3) / 2;
-    } else if (col >= 5) {
-        k += shelter(color, 8) + shelter(color, 7) + shelter(color, 6) / 2;
-    } else {
-        for (int slot = col; slot <= col + 2; ++slot)
-            if (file_pawn_rank[WHITE][slot] == 0 && file_pawn_rank[BLACK][slot] == 7) k -= 10;
-    }
-    return k * piece_material[color ^ 1] / FULL_SET_MATERIAL;
-}
-
 }  // namespace
 
-int white_king_score(int square) { return king_score(WHITE, square, king_middlegame_bonus[square]); }
+int king_shelter(int color, int column) {
+    if (column <= 2) return shelter(color, 1) + shelter(color, 2) + shelter(color, 3) / 2;
+    if (column >= 5) return shelter(color, 8) + shelter(color, 7) + shelter(color, 6) / 2;
+    int k = 0;
+    for (int slot = column; slot <= column + 2; ++slot)
+        if (file_pawn_rank[WHITE][slot] == 0 && file_pawn_rank[BLACK][slot] == 7) k -= 10;
+    return k;
+}
 
-int black_king_score(int square) { return king_score(BLACK, square, king_middlegame_bonus[mirror_square[square]]); }
+int scale_king_term(int k, int opposing_material) { return k * opposing_material / FULL_SET_MATERIAL; }
+
+int white_king_score(int square) {
+    return scale_king_term(king_middlegame_bonus[square] + king_shelter(WHITE, square % 8), piece_material[BLACK]);
+}
+
+int black_king_score(int square) {
+    return scale_king_term(king_middlegame_bonus[mirror_square[square]] + king_shelter(BLACK, square % 8),
+                           piece_material[WHITE]);
+}

@@ -1,6 +1,13 @@
 // King safety: middlegame table and pawn shelter, scaled by the opponent's material.
 #pragma once
 
+// Returns the pawn-shelter part of the king term of a king of color on column (0 = a-file), read from
+// file_pawn_rank.
+int king_shelter(int color, int column);
+
+// Returns the king term k (table entry plus shelter) scaled by the opposing pieces' material.
+int scale_king_term(int k, int opposing_material);
+
 // Returns the king term of the white king on square, to add to WHITE's sum.
 int white_king_score(int square);
 

@@ -7,6 +7,12 @@
 
 #include "board/movegen.h"
 
+// The engine's state and functions are the shared library's own (it exports only Run): declared
+// hidden, they are reached directly rather than through the global offset table and the PLT.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
+
 constexpr std::int32_t MATE_SCORE = 10000;
 constexpr std::int32_t PV_BONUS = 10000000;
 
@@ -37,3 +43,7 @@ void pick_next_move(std::int32_t i);
 
 // Lifts the previous principal-variation move of this ply above all others, keeping pv_follow set if found.
 void boost_pv_move();
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif

@@ -170,6 +170,105 @@ TEST_F(MoveGen, CapturesListIsTheTacticalPartOfTheFullListEverywhereTwoPliesDeep
     }
 }
 
+// The lists as a plain walk over the 10x12 frame produces them: the side's pieces in square order,
+// each piece's directions in table order, pawns taking toward the a-file first, then castling and
+// en passant. The generator must give the same entries in the same order, scores included.
+std::vector<ScoredMove> reference_list(bool captures_only) {
+    std::vector<ScoredMove> out;
+    const int us = side_to_move, them = us ^ 1;
+    auto score = [](int from, int to) {
+        return board_color[to] == EMPTY ? history_scores[from][to] : 1000000 + 10 * board_piece[to] - board_piece[from];
+    };
+    auto add = [&](int from, int to, int flags) {
+        const bool last_row = (flags & MOVE_PAWN) && (us == WHITE ? to <= 7 : to >= 56);
+        if (!last_row) return out.push_back({make_move_word(from, to, 0, flags), score(from, to)});
+        for (int piece = KNIGHT; piece <= QUEEN; ++piece)
+            out.push_back({make_move_word(from, to, piece, flags | MOVE_PROMOTION), 1000000 + 10 * piece});
+    };
+    for (int i = 0; i < 64; ++i) {
+        if (board_color[i] != us) continue;
+        const int piece = board_piece[i];
+        if (piece == PAWN) {
+            const int ahead = us == WHITE ? -10 : 10, forward = us == WHITE ? -8 : 8;
+            for (int side : {-1, 1}) {
+                const int t = frame_to_square[square_to_frame[i] + ahead + side];
+                if (t != OFF_BOARD && board_color[t] == them) add(i, t, MOVE_PAWN | MOVE_CAPTURE);
+            }
+            const int t = i + forward;
+            const bool to_last_row = us == WHITE ? t <= 7 : t >= 56;
+            if (board_color[t] != EMPTY || (captures_only && !to_last_row)) continue;
+            add(i, t, MOVE_PAWN);
+            const bool unmoved = us == WHITE ? i >= 48 : i <= 15;
+            if (!captures_only && unmoved && board_color[t + forward] == EMPTY)
+                add(i, t + forward, MOVE_PAWN | MOVE_PAWN_DOUBLE);
+            continue;
+        }
+        for (int k = 0; k < piece_direction_count[piece]; ++k) {
+            for (int f = square_to_frame[i] + piece_directions[piece][k]; frame_to_square[f] != OFF_BOARD;
+                 f += piece_directions[piece][k]) {
+                const int t = frame_to_square[f];
+                if (board_color[t] == EMPTY) {
+                    if (!captures_only) add(i, t, 0);
+                } else {
+                    if (board_color[t] == them) add(i, t, MOVE_CAPTURE);
+                    break;
+                }
+                if (!piece_slides[piece]) break;
+            }
+        }
+    }
+    if (!captures_only) {
+        const int king_from = us == WHITE ? 60 : 4;
+        const int rights = us == WHITE ? castle_rights : castle_rights >> 2;
+        if (rights & CASTLE_WHITE_KING) add(king_from, king_from + 2, MOVE_CASTLE);
+        if (rights & CASTLE_WHITE_QUEEN) add(king_from, king_from - 2, MOVE_CASTLE);
+    }
+    if (ep_square != NO_SQUARE) {
+        const int e = ep_square;
+        for (int side : {-1, 1}) {
+            const int f = square_to_frame[e] + (us == WHITE ? 10 : -10) + (us == WHITE ? side : -side);
+            const int from = frame_to_square[f];
+            if (from != OFF_BOARD && board_color[from] == us && board_piece[from] == PAWN)
+                add(from, e, MOVE_PAWN | MOVE_EN_PASSANT | MOVE_CAPTURE);
+        }
+    }
+    return out;
+}
+
+// Expects both generated lists of the current position to be the reference lists.
+void expect_reference_lists() {
+    for (bool captures_only : {false, true}) {
+        captures_only ? generate_captures() : generate_moves();
+        const std::vector<ScoredMove> made = run_of_ply(search_ply), expected = reference_list(captures_only);
+        ASSERT_EQ(made.size(), expected.size()) << position_to_fen() << (captures_only ? " captures" : "");
+        for (std::size_t k = 0; k < made.size(); ++k) {
+            ASSERT_EQ(made[k].move, expected[k].move) << position_to_fen() << " entry " << k;
+            ASSERT_EQ(made[k].score, expected[k].score) << position_to_fen() << " entry " << k;
+        }
+    }
+}
+
+TEST_F(MoveGen, ListsAreThoseOfAPlainFrameWalkEverywhereTwoPliesDeep) {
+    for (int from = 0; from < 64; ++from)
+        for (int to = 0; to < 64; ++to) history_scores[from][to] = (from * 64 + to) % 97;  // tell quiet moves apart
+    for (const PerftPosition &p : perft_positions) {
+        set_fen(p.fen);
+        expect_reference_lists();
+        generate_moves();
+        for (const ScoredMove &first : run_of_ply(0)) {
+            if (!make_move(first.move)) continue;
+            expect_reference_lists();
+            generate_moves();
+            for (const ScoredMove &second : run_of_ply(1)) {
+                if (!make_move(second.move)) continue;
+                expect_reference_lists();
+                unmake_move();
+            }
+            unmake_move();
+        }
+    }
+}
+
 TEST_F(MoveGen, EachPlysRunStartsWhereTheLastEndedAndLeavesShallowerRunsAlone) {
     const std::vector<ScoredMove> root = run_of_ply(0);
     ASSERT_EQ(make_move(root_move("e2e4")), 1);

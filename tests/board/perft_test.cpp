@@ -18,7 +18,9 @@ constexpr std::uint64_t QUICK_LEAF_BUDGET = 10000;
 
 using PerftQuick = BoardTest;
 
-TEST_F(PerftQuick, PublishedCountsAtShallowDepthsWithEveryMakeAndUnmakeChecked) {
+// The checked walk makes every move; the unchecked one counts the last ply's legal moves without
+// making those that cannot expose the king, so pins, checks and en passant must come out the same.
+TEST_F(PerftQuick, PublishedCountsAtShallowDepthsCheckedAndCountedAtTheLastPly) {
     ASSERT_EQ(perft_positions.size(), PERFT_POSITION_COUNT);
     for (const PerftPosition &p : perft_positions) {
         set_fen(p.fen);
@@ -27,6 +29,7 @@ TEST_F(PerftQuick, PublishedCountsAtShallowDepthsWithEveryMakeAndUnmakeChecked) 
             EXPECT_EQ(r.fault, "") << p.name;
             EXPECT_FALSE(r.out_of_room) << p.name;
             EXPECT_EQ(r.leaves, p.leaves[d - 1]) << p.name << " depth " << d;
+            EXPECT_EQ(perft_walk(static_cast<int>(d), false).leaves, p.leaves[d - 1]) << p.name << " depth " << d;
         }
         EXPECT_EQ(BoardState::now().game, 0) << p.name << ": the walk left moves on the board";
     }

@@ -57,6 +57,18 @@ TEST(PerftTool, DivideListsTheRootMovesInCoordinateTextBeforeTheTotal) {
     EXPECT_EQ(r.out.substr(r.out.size() - 3), "\n9\n");
 }
 
+TEST(PerftTool, ProgressGoesToStandardErrorOneLinePerRootMoveAndLeavesStandardOutputAlone) {
+    ToolRun r = run_tool(std::string(start_fen) + " 2 --progress --divide");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 18), "a2a3: 20\na2a4: 20\n");
+    EXPECT_EQ(r.err.substr(0, 34), "a2a3: 20  (1/20)\na2a4: 20  (2/20)\n") << r.err;
+    EXPECT_NE(r.err.find("\ng1h3: 20  (20/20)\ndepth 2: 400 leaves"), std::string::npos) << r.err;
+
+    // A count that takes well under a second shows none.
+    r = run_tool(std::string(start_fen) + " 3");
+    EXPECT_EQ(r.err.find("(1/20)"), std::string::npos) << r.err;
+}
+
 TEST(PerftTool, RefusesBadArgumentsWithStatusTwoAndAReason) {
     const struct {
         std::string arguments;

@@ -1,7 +1,10 @@
-// pocketknight-perft FEN DEPTH [--divide] [--check]: counts the leaves of the legal move tree with
-// the engine's own move generation, make_move and unmake_move. The count is the last line of
-// standard output; --divide first prints one "move: leaves" line per legal root move; --check
-// verifies every make/unmake on the way. Time and speed go to standard error.
+// pocketknight-perft FEN DEPTH [--divide] [--check] [--progress]: counts the leaves of the legal move
+// tree with the engine's own move generation, make_move and unmake_move; at the last ply it counts
+// the legal moves without walking into them. The count is the last line of standard output;
+// --divide first prints one "move: leaves" line per legal root move; --check verifies every
+// make/unmake on the way, the last ply's included. Time and speed go to standard error, and so does
+// progress: once a walk has taken a second (at once with --progress), one "move: leaves  (k/n)"
+// line per root move done.
 //
 // Exit status: 0 counted, 1 a check fault or a count that ran out of room, 2 bad arguments or FEN.
 #include <chrono>
@@ -23,7 +26,7 @@ namespace {
 int usage(const char *problem) {
     if (problem != nullptr) std::fprintf(stderr, "pocketknight-perft: %s\n", problem);
     std::fprintf(stderr,
-                 "usage: pocketknight-perft FEN DEPTH [--divide] [--check]\n"
+                 "usage: pocketknight-perft FEN DEPTH [--divide] [--check] [--progress]\n"
                  "  FEN    the position, quoted as one argument (or its fields as separate arguments)\n"
                  "  DEPTH  plies to walk, 0 to %d\n",
                  PERFT_MAX_DEPTH);
@@ -44,13 +47,15 @@ int parse_depth(const char *text) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool divide = false, check = false;
+    bool divide = false, check = false, progress = false;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--divide") == 0)
             divide = true;
         else if (std::strcmp(argv[i], "--check") == 0)
             check = true;
+        else if (std::strcmp(argv[i], "--progress") == 0)
+            progress = true;
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             return usage(nullptr), 0;
         else if (argv[i][0] == '-' && argv[i][1] == '-')
@@ -75,9 +80,24 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    PerftRootReport report;
-    if (divide) report = [](Move m, std::uint64_t leaves) { std::printf("%s: %" PRIu64 "\n", format_move(m), leaves); };
+    // Progress lines wait until the walk has taken a second, then come all at once and as each root
+    // move is done, so that a quick count prints none.
+    const std::uint64_t root_moves = depth > 1 ? perft_walk(1, false).leaves : 0;
+    std::uint64_t done = 0;
+    std::vector<std::string> waiting;
     const auto start = std::chrono::steady_clock::now();
+    const PerftRootReport report = [&](Move m, std::uint64_t leaves) {
+        if (divide) std::printf("%s: %" PRIu64 "\n", format_move(m), leaves);
+        if (root_moves == 0) return;
+        char line[64];
+        std::snprintf(line, sizeof line, "%s: %" PRIu64 "  (%" PRIu64 "/%" PRIu64 ")\n", format_move(m), leaves, ++done,
+                      root_moves);
+        waiting.emplace_back(line);
+        if (!progress && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
+        if (divide) std::fflush(stdout);
+        for (const std::string &w : waiting) std::fputs(w.c_str(), stderr);
+        waiting.clear();
+    };
     const PerftResult result = perft_walk(depth, check, report);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

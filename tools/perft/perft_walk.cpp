@@ -82,6 +82,30 @@ std::string played_move_faults(const PositionSnapshot &before) {
     return out;
 }
 
+// Returns how many moves of the current ply's list are legal, making and taking back only the
+// moves that could leave the own king attacked: every move when the king is in check, king moves,
+// castling, en passant, and moves from a square on one of the king's lines. Any other move only
+// vacates a square no line to the king runs through and cannot expose it.
+std::uint64_t count_legal_moves() {
+    const int first = ply_first_move[search_ply], end = ply_first_move[search_ply + 1];
+    const int king = find_king(side_to_move);
+    const bool all_made = king < 0 || game_ply >= GAME_HISTORY_CAPACITY || square_attacked(king, opponent_side);
+    const std::uint64_t king_lines = all_made ? 0 : slider_lines.of[king].diagonal | slider_lines.of[king].straight;
+    std::uint64_t legal = 0;
+    for (int i = first; i < end; ++i) {
+        const Move m = move_stack[i].move;
+        const int from = move_from(m);
+        if (!all_made && from != king && !(move_flags(m) & (MOVE_CASTLE | MOVE_EN_PASSANT)) &&
+            ((king_lines >> from) & 1) == 0) {
+            ++legal;
+        } else if (make_move(m)) {
+            unmake_move();
+            ++legal;
+        }
+    }
+    return legal;
+}
+
 struct Walk {
     bool check;
     PerftResult result;
@@ -102,6 +126,11 @@ struct Walk {
         generate_moves();
         const int first = ply_first_move[search_ply], end = ply_first_move[search_ply + 1];
         if (end >= MOVE_STACK_CAPACITY) result.out_of_room = true;
+        // The last ply, unchecked and below the root: count its legal moves without walking into them.
+        if (depth == 1 && !check && report == nullptr) {
+            result.leaves += count_legal_moves();
+            return;
+        }
         for (int i = first; i < end; ++i) {
             const Move m = move_stack[i].move;
             PositionSnapshot before;
