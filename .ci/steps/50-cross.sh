@@ -85,15 +85,24 @@ cat "$logs/windows.log"
 echo "==== ARM (arm-linux-gnueabihf, qemu-arm): exit $arm_rc"
 cat "$logs/arm.log"
 
-# Step 4. The stripped library on each target (and on this machine, when its build is there).
+# Step 4. The stripped library on each target (and on this machine, when its build is there);
+# a handheld gives it 64 KiB, so a larger one fails the step.
+size_limit=65536
+size_rc=0
 size_of() { # strip-command file label
     [[ -f $2 ]] || return 0
-    local copy="$logs/$(basename "$2").stripped"
-    "$1" -o "$copy" "$2" && printf '  %-44s %8d bytes\n' "$(basename "$2") ($3)" "$(stat -c %s "$copy")"
+    local copy="$logs/$(basename "$2").stripped" bytes
+    "$1" -o "$copy" "$2" || { size_rc=1; return 0; }
+    bytes=$(stat -c %s "$copy")
+    printf '  %-44s %8d bytes\n' "$(basename "$2") ($3)" "$bytes"
+    if ((bytes > size_limit)); then
+        echo "  $(basename "$2") ($3) is over the $size_limit-byte limit" >&2
+        size_rc=1
+    fi
 }
 echo "==== stripped library sizes"
 size_of i686-w64-mingw32-strip "$win32/pocketknight.dll" "Windows i686"
 size_of arm-linux-gnueabihf-strip "$arm/libpocketknight.so" "Linux ARM 32-bit"
 size_of strip "$root/build/libpocketknight.so" "Linux x86-64"
 
-((windows_rc == 0 && arm_rc == 0))
+((windows_rc == 0 && arm_rc == 0 && size_rc == 0))
