@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer: each libFuzzer target runs its
-# seed corpus (every input that ever failed is kept there) and then a fixed number of new inputs.
+# Fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer, with assertions on (make_move and
+# unmake_move check the whole position): each libFuzzer target runs its seed corpus (every input
+# that ever failed is kept there) and then a fixed number of new inputs.
 # The capacity tests and a short soak run under the same sanitizers first: they fill the move
 # stack, the per-ply tables and the game history, where an overrun would show.
 # A crash, a sanitizer report, a leak or a slow input fails the step; the failing input is left in
@@ -11,7 +12,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-ci-fuzz}"  # FUZZ_BUILD_DIR: somewhere else to build
 artifacts="${FUZZ_ARTIFACTS:-$build/fuzz-artifacts}"
 
+# RelWithDebInfo without its -DNDEBUG, so that every assert() is checked.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
   -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_SANITIZE=ON -DPOCKETKNIGHT_FUZZ=ON
 targets=(conversation book move_text pgn)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}" robustness_tests pocketknight_soak
