@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The move generator's deep checks: the published perft counts at full depth (the slow test
 # label) and a cross-check of pocketknight-perft against chess.js on randomly reached positions.
+# chess.js comes from the npm registry, which must be reachable; Node.js and npm from Debian.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/.ci/packages.sh"
+install_missing nodejs npm ca-certificates  # Debian's nodejs has no npm; https needs the CA list
 build="${PERFT_BUILD_DIR:-$root/build-ci-perft}"  # PERFT_BUILD_DIR: somewhere else to build
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=ON
