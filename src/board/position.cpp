@@ -195,6 +195,8 @@ int position_ok() {
     std::uint64_t colors[2] = {0, 0};
     std::uint64_t pieces[2][6] = {};
     int kings[2] = {NO_SQUARE, NO_SQUARE};
+    std::uint32_t key = side_to_move == BLACK ? side_key : 0;
+    if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
     for (int s = 0; s < 64; ++s) {
         const int c = board_color[s], p = board_piece[s];
         if ((c == EMPTY) != (p == EMPTY)) return 0;
@@ -204,11 +206,12 @@ int position_ok() {
         colors[c] |= bit;
         pieces[c][p] |= bit;
         if (p == KING && kings[c] == NO_SQUARE) kings[c] = s;
+        key ^= piece_keys[c][p][s];
     }
     for (int c = WHITE; c <= BLACK; ++c) {
         if (color_squares[c] != colors[c] || king_square[c] != kings[c]) return 0;
         for (int p = PAWN; p <= KING; ++p)
             if (piece_squares[c][p] != pieces[c][p] || piece_count[c][p] != count_of(pieces[c][p])) return 0;
     }
-    return opponent_side == (side_to_move ^ 1) && position_key == key_from_scratch();
+    return opponent_side == (side_to_move ^ 1) && position_key == key;
 }
