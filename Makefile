@@ -2,7 +2,8 @@
 #   make play      build (Release) only the console engine and its book, and start it
 #   make test      build and run every test but the long soak (label long, run on demand)
 #   make test-long run the long soak as well
-#   make sanitize  build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
+#   make sanitize  build and test with AddressSanitizer and UndefinedBehaviorSanitizer, assertions
+#                  on, the slow tests included (build-asan)
 #   make clang     build and test with clang, warnings as errors (build-clang)
 #   make deb       build the Debian package build-deb/pocketknight_<version>_<arch>.deb
 # With CI set in the environment, warnings are errors in the plain build too (clang: always).
@@ -37,12 +38,16 @@ test: build
 test-long: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
+# RelWithDebInfo without its -DNDEBUG: optimised, with line numbers, and every assert() checked.
+KEEP_ASSERTS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g"
+
 # Warnings stay warnings here: the instrumentation makes g++ report false maybe-uninitialized
 # warnings in library headers; the plain and clang builds hold the code to -Werror.
 sanitize:
-	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOCKETKNIGHT_SANITIZE=ON -DPOCKETKNIGHT_WERROR=OFF
+	$(CONFIGURE) -B build-asan $(KEEP_ASSERTS) -DPOCKETKNIGHT_SANITIZE=ON -DPOCKETKNIGHT_WERROR=OFF
 	cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE slow
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE long
 
 clang:
 	$(CONFIGURE) -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPOCKETKNIGHT_WERROR=ON

@@ -8,18 +8,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$root/build-ci-xboard"
 
-# The GUI, the virtual display and the opponent, when absent (Debian; needs root).
-missing=()
-for p in xboard xvfb fairymax; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The GUI, the virtual display (xvfb-run needs xauth, only recommended by xvfb), the opponent,
+# and Python for the match driver, when absent (Debian; needs root).
+source "$root/.ci/packages.sh"
+install_missing xboard xvfb xauth fairymax python3
 
 # The console program only: the match needs nothing else.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_TESTS=OFF

@@ -247,16 +247,29 @@ void compute_position_key() {
 }
 
 int position_ok() {
+    // One pass over the board: make_move and unmake_move assert this after every move, so it sets
+    // the speed of every build with assertions on.
+    std::uint64_t colors[2] = {0, 0};
+    std::uint64_t pieces[2][6] = {};
+    int kings[2] = {NO_SQUARE, NO_SQUARE};
+    std::uint32_t key = side_to_move == BLACK ? side_key : 0;
+    if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
     for (int s = 0; s < 64; ++s) {
-        if ((board_color[s] == EMPTY) != (board_piece[s] == EMPTY)) return 0;
-        if (board_color[s] < WHITE || board_color[s] > EMPTY || board_piece[s] < PAWN || board_piece[s] > EMPTY)
-            return 0;
+        const int c = board_color[s], p = board_piece[s];
+        if ((c == EMPTY) != (p == EMPTY)) return 0;
+        if (c == EMPTY) continue;
+        if ((c != WHITE && c != BLACK) || p < PAWN || p > KING) return 0;
+        const std::uint64_t bit = std::uint64_t{1} << s;
+        colors[c] |= bit;
+        pieces[c][p] |= bit;
+        if (p == KING && kings[c] == NO_SQUARE) kings[c] = s;
+        key ^= piece_keys[c][p][s];
     }
     for (int c = WHITE; c <= BLACK; ++c) {
-        if (color_squares[c] != squares_of(c) || piece_square_sum[c] != sum_of_values(c)) return 0;
+        if (color_squares[c] != colors[c] || king_square[c] != kings[c] || piece_square_sum[c] != sum_of_values(c))
+            return 0;
         for (int p = PAWN; p <= KING; ++p)
-            if (piece_squares[c][p] != squares_of(c, p) || piece_count[c][p] != count_of(piece_squares[c][p])) return 0;
+            if (piece_squares[c][p] != pieces[c][p] || piece_count[c][p] != count_of(pieces[c][p])) return 0;
     }
-    return king_square[WHITE] == scan_for_king(WHITE) && king_square[BLACK] == scan_for_king(BLACK) &&
-           opponent_side == (side_to_move ^ 1) && position_key == key_from_scratch();
+    return opponent_side == (side_to_move ^ 1) && position_key == key;
 }

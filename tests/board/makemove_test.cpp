@@ -198,6 +198,34 @@ TEST_F(MakeMove, ASideWithoutAKingIsInCheckAndHasNoLegalMove) {
     }
 }
 
+TEST_F(MakeMove, UnmakeGivesTheTurnBackToTheMoverAfterTheTurnWasHandedOver) {
+    // An interface may hand the turn to the other side between a move and its take-back; the
+    // take-back must still restore the position before the move, the piece in its own colour.
+    const struct {
+        const char *fen, *move;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "d2d4"},
+        {"rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1", "d7d5"},
+        {"rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", "e5d6"},  // en passant
+        {"rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 3", "e4d3"},   // en passant
+        {"r3k3/1P6/8/8/8/8/8/4K3 w q - 0 1", "b7a8=q"},                             // promotion by capture
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        set_fen(c.fen);
+        const BoardState before = BoardState::now();
+        ASSERT_EQ(make_move(root_move(c.move)), 1);
+        // The turn goes back to the mover, as the interface's white or black would do it.
+        side_to_move ^= 1;
+        opponent_side ^= 1;
+        ep_square = NO_SQUARE;
+        compute_position_key();
+        unmake_move();
+        EXPECT_TRUE(BoardState::now() == before) << position_to_fen();
+        EXPECT_EQ(position_ok(), 1);
+    }
+}
+
 TEST_F(MakeMove, SquareAttackedSeesOccupiedTargetsAndStopsAtBlockers) {
     set_fen("4k3/8/8/3p4/8/1B6/8/R3K3 w - - 0 1");
     EXPECT_EQ(square_attacked(27, WHITE), 1);  // d5: the bishop reaches the black pawn

@@ -8,8 +8,9 @@
 
 namespace {
 
-// The quick run walks each position to the deepest depth whose count stays under this; debug and
-// sanitizer builds (make_move asserts its own consistency there) walk less.
+// The quick run walks each position to the deepest depth whose count stays under this; builds with
+// assertions on (Debug, and the sanitizer builds of make sanitize and CI's fuzz step), where
+// make_move and unmake_move check the whole position after every move, walk less.
 #ifdef NDEBUG
 constexpr std::uint64_t QUICK_LEAF_BUDGET = 200000;
 #else

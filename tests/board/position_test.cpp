@@ -86,4 +86,34 @@ TEST_F(Position, ResetPositionRestoresTheStartAfterAGame) {
     EXPECT_EQ(ply_first_move[0], 0);
 }
 
+TEST_F(Position, PositionOkFindsEachKindOfDisagreement) {
+    // Each case breaks one thing in the start position that make_move or unmake_move could get
+    // wrong; the check must see it.
+    const struct {
+        const char *what;
+        void (*spoil)();
+    } cases[] = {
+        {"a piece in the other colour", [] { board_color[51] = BLACK; }},  // d2: the sets still say White
+        {"another piece on a square", [] { board_piece[51] = KNIGHT; }},
+        {"a colour without a piece", [] { board_piece[51] = EMPTY; }},
+        {"a piece without a colour", [] { board_color[51] = EMPTY; }},
+        {"a colour out of range", [] { board_color[51] = 3; }},
+        {"a piece out of range", [] { board_piece[51] = 7; }},
+        {"a stray square bit", [] { color_squares[WHITE] |= std::uint64_t{1} << 35; }},
+        {"a stray piece bit", [] { piece_squares[BLACK][QUEEN] |= std::uint64_t{1} << 35; }},
+        {"a piece count off by one", [] { ++piece_count[WHITE][PAWN]; }},
+        {"a king square out of date", [] { king_square[BLACK] = 3; }},
+        {"the opponent equal to the side to move", [] { opponent_side = WHITE; }},
+        {"the side to move outside the key", [] { side_to_move = BLACK, opponent_side = WHITE; }},
+        {"an en-passant square outside the key", [] { ep_square = 44; }},
+    };
+    ASSERT_EQ(position_ok(), 1);
+    for (const auto &c : cases) {
+        reset_position();
+        c.spoil();
+        EXPECT_EQ(position_ok(), 0) << c.what;
+    }
+    reset_position();
+}
+
 }  // namespace

@@ -149,6 +149,46 @@ TEST_F(XboardSession, UndoAndRemoveKeepTheEnginesSide) {
     EXPECT_EQ(game_ply, 2);
 }
 
+TEST_F(XboardSession, ATakeBackAfterWhiteOrBlackRestoresThePositionBeforeTheMove) {
+    // white and black hand the turn over between a move and its take-back; the take-back must still
+    // put the piece back in its own colour with its side to move, and the game must go on from there.
+    struct Case {
+        const char *lines;         // ends with the take-back
+        const char *fen;           // the position it must restore
+        const char *then;          // further lines, accepted in that position
+        std::size_t engine_moves;  // "move" lines of the whole conversation
+        int ply;                   // game_ply at its end
+    };
+    const Case cases[] = {
+        {"sd 2\nwhite\nd2d4\nblack\nundo\n", "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1",
+         "force\nd7d5\ngo\n", 2, 3},
+        // The move taken back first is an en-passant capture, by White and then by Black; force keeps
+        // the engine, given a side by white or black, from answering before the position is read.
+        {"force\ne2e4\na7a6\ne4e5\nd7d5\ne5d6\nwhite\nforce\nremove\n",
+         "rnbqkbnr/1ppppppp/p7/4P3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "d7d5\ne5d6\ngo\n", 1, 6},
+        {"force\ng1f3\ne7e5\nf3g1\ne5e4\nd2d4\ne4d3\nblack\nforce\nremove\n",
+         "rnbqkbnr/pppp1ppp/8/8/4p3/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "d2d4\ne4d3\ngo\n", 1, 7},
+        {"post\ng1f3\ngo\nblack\nundo\n", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1",
+         "force\ng8f6\ngo\n", 2, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string replies = session(c.lines);
+        EXPECT_EQ(replies.find("Error"), std::string::npos) << replies;
+        EXPECT_EQ(position_to_fen(), c.fen);
+        EXPECT_EQ(position_ok(), 1);
+        std::uint32_t key = position_key;
+        set_position_from_fen(position_to_fen());
+        EXPECT_EQ(position_key, key);
+
+        replies = session(std::string(c.lines) + c.then);
+        EXPECT_EQ(replies.find("Error"), std::string::npos) << replies;
+        EXPECT_EQ(moves_in(replies).size(), c.engine_moves) << replies;
+        EXPECT_EQ(game_ply, c.ply) << replies;
+        EXPECT_EQ(position_ok(), 1);
+    }
+}
+
 TEST_F(XboardSession, HintNamesTheMoveTheEngineWouldPlayWithoutPlayingIt) {
     std::string replies = session("post\nhint\n");  // a hint prints no thinking, whatever post says
     std::smatch m;

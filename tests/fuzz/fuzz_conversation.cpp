@@ -5,6 +5,10 @@
 // search stops at its second clock poll. A root with no legal move counts one node per depth, so
 // the host also holds the depth limit to kMaxDepth before it hands over each line (a search
 // always starts after a line is read).
+//
+// The host also checks, before it hands over each line and once the conversation ends, that the
+// board and every kept set and key agree with a fresh computation: a command that leaves them
+// wrong is caught at the line that did it, in every build, assertions on or off.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +34,7 @@ struct Input {
 
 std::int32_t read_line(void *context, char *buffer, std::int32_t capacity) {
     auto *input = static_cast<Input *>(context);
+    if (!position_ok()) std::abort();
     if (depth_limit > kMaxDepth) depth_limit = kMaxDepth;
     if (input->position >= input->size) return 0;
     std::int32_t n = 0;  // as fgets: at most capacity - 1 bytes, ending after a newline
@@ -74,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     host.print_formatted = &print_formatted;
     if (Run(&host) != 0) std::abort();
     // Whatever the conversation did, the game state it leaves is sound.
-    if (game_ply < 0 || game_ply >= GAME_HISTORY_CAPACITY || search_ply != 0) std::abort();
+    if (game_ply < 0 || game_ply >= GAME_HISTORY_CAPACITY || search_ply != 0 || !position_ok()) std::abort();
     return 0;
 }
