@@ -175,7 +175,7 @@ TEST_F(XboardSession, ATakeBackAfterWhiteOrBlackRestoresThePositionBeforeTheMove
         SCOPED_TRACE(c.lines);
         std::string replies = session(c.lines);
         EXPECT_EQ(replies.find("Error"), std::string::npos) << replies;
-        EXPECT_EQ(position_to_fen(), c.fen);
+        EXPECT_STREQ(position_to_fen(), c.fen);
         EXPECT_EQ(position_ok(), 1);
         std::uint32_t key = position_key;
         set_position_from_fen(position_to_fen());
