@@ -24,6 +24,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 
 # Inputs per target: enough to get past the seeds' neighbourhood within the step's few minutes.
 declare -A runs=([conversation]=8000 [book]=30000 [move_text]=30000 [pgn]=100000 [uci]=3000)
+# The seven runs below go at once: with fewer than eight cores each gets its share of the inputs
+# (a quarter at least), so the step takes about as long on a small machine as on a large one.
+cores=$(nproc 2>/dev/null || echo 2)
+if ((cores < 8)); then
+  share=$((cores < 2 ? 2 : cores))
+  for target in "${!runs[@]}"; do runs[$target]=$((runs[$target] * share / 8)); done
+fi
 
 mkdir -p "$artifacts"
 scratch="$(mktemp -d)"
