@@ -75,16 +75,11 @@ int find_king(int color) {
 }
 
 int square_attacked(int square, int by_color) {
-    // Pawns: the two squares from which a pawn of by_color would take on the target.
-    const int frame = square_to_frame[square];
-    const int pawn_row_step = by_color == WHITE ? 10 : -10;  // the row the attacking pawns stand on
-    for (int side_step = -1; side_step <= 1; side_step += 2) {
-        int t = frame_to_square[frame + pawn_row_step + side_step];
-        if (t != OFF_BOARD && board_color[t] == by_color && board_piece[t] == PAWN) return 1;
-    }
-    // Knights and kings: one leap away.
+    // Pawns, knights and kings: one step or leap away.
     const std::uint64_t *pieces = piece_squares[by_color];
-    if ((knight_targets.of[square] & pieces[KNIGHT]) != 0 || (king_targets.of[square] & pieces[KING]) != 0) return 1;
+    if ((pawn_attackers[by_color].of[square] & pieces[PAWN]) != 0 ||
+        (knight_targets.of[square] & pieces[KNIGHT]) != 0 || (king_targets.of[square] & pieces[KING]) != 0)
+        return 1;
     // Sliders on one of the target's lines: from the target toward each, up to the first piece; the
     // slider attacks when that piece is the slider itself.
     std::uint64_t sliders = ((pieces[BISHOP] | pieces[QUEEN]) & slider_lines.of[square].diagonal) |

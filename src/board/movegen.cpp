@@ -61,6 +61,10 @@ constexpr LineTable line_table() {
     return table;
 }
 
+// White pawns take toward row 0, so a white attacker stands a row below its target; black, a row above.
+constexpr int white_pawn_rows[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+constexpr int black_pawn_rows[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+constexpr int pawn_columns[8] = {-1, 1, -1, 1, -1, 1, -1, 1};
 constexpr int knight_rows[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
 constexpr int knight_columns[8] = {-1, 1, -2, 2, -2, 2, -1, 1};
 
@@ -227,6 +231,8 @@ inline void finish_list(const ListEnd &list) {
 
 const SquareSets knight_targets = leap_targets(knight_rows, knight_columns);
 const SquareSets king_targets = leap_targets(row_steps, column_steps);
+const SquareSets pawn_attackers[2] = {leap_targets(white_pawn_rows, pawn_columns),
+                                      leap_targets(black_pawn_rows, pawn_columns)};
 const RayLengths ray_lengths = edge_distances();
 const RaySets ray_squares = ray_sets();
 const LineTable slider_lines = line_table();

@@ -49,6 +49,8 @@ struct SquareSets {
 };
 extern const SquareSets knight_targets;
 extern const SquareSets king_targets;
+// Each square's attackers among the pawns of each colour: the squares a pawn of that colour takes from.
+extern const SquareSets pawn_attackers[2];
 
 // The squares from each square to the board's edge along each of the eight directions of
 // piece_directions[QUEEN], whose steps in square numbers are queen_steps.
