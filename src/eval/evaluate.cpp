@@ -193,10 +193,10 @@ int evaluate() {
         for (std::uint64_t bits = own[KING]; bits != 0; bits &= bits - 1) {
             int s = lowest_square(bits);
             if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD) {
-                int k = king_middlegame_bonus[c == WHITE ? s : mirror_square[s]] + entry.king_shelter[c][s % 8];
+                int k = king_middlegame_bonus[c == WHITE ? s : s ^ 56] + entry.king_shelter[c][s % 8];
                 sum[c] += scale_king_term(k, piece_material[c ^ 1]);
             } else {
-                sum[c] += king_endgame_bonus[c == WHITE ? s : mirror_square[s]];
+                sum[c] += king_endgame_bonus[c == WHITE ? s : s ^ 56];  // s ^ 56 mirrors the row
             }
         }
     }
