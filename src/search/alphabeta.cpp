@@ -65,6 +65,9 @@ void pick_next_move(std::int32_t i) {
     int end = ply_first_move[search_ply + 1];
     std::int32_t best_score = -1;
     int best = i;
+    // Unrolled: the loop runs over every remaining move at every pick, and its own count and branch
+    // cost as much as the compare.
+#pragma GCC unroll 4
     for (int j = i; j < end; ++j) {
         if (move_stack[j].score > best_score) {
             best_score = move_stack[j].score;
