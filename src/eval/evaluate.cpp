@@ -83,6 +83,7 @@ struct PawnEntry {
     std::int8_t file_rank[2][10];
     std::int8_t king_shelter[2][8];
     bool filled;
+    std::uint8_t last_used;  // in the first entry of each pair: which of the two was used last
 };
 
 PawnEntry pawn_table[PAWN_TABLE_SIZE];
@@ -116,6 +117,11 @@ int pawn_term(int color, int r, int f, int t) {
 int rook_file_term(int color, int f) {
     if (color == WHITE) return file_pawn_rank[WHITE][f] == 0 ? (file_pawn_rank[BLACK][f] == 7 ? 15 : 10) : 0;
     return file_pawn_rank[BLACK][f] == 7 ? (file_pawn_rank[WHITE][f] == 0 ? 15 : 10) : 0;
+}
+
+// Returns 1 when entry holds the terms of these pawns.
+inline bool holds(const PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
+    return entry.filled && entry.pawns[WHITE] == white && entry.pawns[BLACK] == black;
 }
 
 // Returns the hash of both pawn sets, folded to 32 bits so that a 32-bit processor works on halves.
@@ -176,11 +182,20 @@ int evaluate() {
 
     // Step 2. The pawn terms and the rearmost pawn of each file, from the pawn table when it holds these pawns.
     const std::uint64_t white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
-    PawnEntry &entry = pawn_table[pawn_hash(white_pawns, black_pawns) >> (32 - PAWN_TABLE_BITS)];
-    if (entry.filled && entry.pawns[WHITE] == white_pawns && entry.pawns[BLACK] == black_pawns)
-        file_pawn_rank = entry.file_rank;
-    else
-        fill_pawn_entry(entry, white_pawns, black_pawns);
+    // Two entries share each hash: the one used last stays, the other is refilled on a miss.
+    PawnEntry *pair = &pawn_table[(pawn_hash(white_pawns, black_pawns) >> (32 - PAWN_TABLE_BITS)) & ~1u];
+    int slot = 0;
+    if (holds(pair[0], white_pawns, black_pawns)) {
+        file_pawn_rank = pair[0].file_rank;
+    } else if (holds(pair[1], white_pawns, black_pawns)) {
+        slot = 1;
+        file_pawn_rank = pair[1].file_rank;
+    } else {
+        slot = pair[0].last_used ^ 1;
+        fill_pawn_entry(pair[slot], white_pawns, black_pawns);
+    }
+    pair[0].last_used = static_cast<std::uint8_t>(slot);
+    PawnEntry &entry = pair[slot];
 
     // Step 3. Material and the piece tables from the board's kept sums, then the terms that depend on
     // the pawns: the rooks' files and the kings.
