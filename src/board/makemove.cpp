@@ -45,6 +45,7 @@ const CastleRow &castle_row(int king_to) {
         color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
         piece_squares[board_color[square]][board_piece[square]] &= ~(std::uint64_t{1} << square);
         --piece_count[board_color[square]][board_piece[square]];
+        non_pawn_material[board_color[square]] -= non_pawn_values[board_piece[square]];
         piece_square_sum[board_color[square]] -=
             piece_square_values.of[board_color[square]][board_piece[square]][square];
     }
@@ -60,6 +61,7 @@ const CastleRow &castle_row(int king_to) {
     color_squares[color] |= std::uint64_t{1} << square;
     piece_squares[color][piece] |= std::uint64_t{1} << square;
     ++piece_count[color][piece];
+    non_pawn_material[color] += non_pawn_values[piece];
     piece_square_sum[color] += piece_square_values.of[color][piece][square];
 }
 
@@ -252,6 +254,7 @@ int make_move(Move move) {
         color_squares[captured_color] &= ~to_bit;
         piece_squares[captured_color][captured] &= ~to_bit;
         --piece_count[captured_color][captured];
+        non_pawn_material[captured_color] -= non_pawn_values[captured];
         piece_square_sum[captured_color] -= piece_square_values.of[captured_color][captured][to];
         if (captured == KING) king_square[captured_color] = NO_SQUARE;
     }
@@ -261,6 +264,7 @@ int make_move(Move move) {
     if (placed != moved) {
         --piece_count[side][moved];
         ++piece_count[side][placed];
+        non_pawn_material[side] += non_pawn_values[placed] - non_pawn_values[moved];
     }
     piece_square_sum[side] += piece_square_values.of[side][placed][to] - piece_square_values.of[side][moved][from];
     if (moved == KING) king_square[side] = to;
@@ -308,6 +312,7 @@ void unmake_move() {
     if (placed != moved) {
         --piece_count[mover][placed];
         ++piece_count[mover][moved];
+        non_pawn_material[mover] += non_pawn_values[moved] - non_pawn_values[placed];
     }
     piece_square_sum[mover] += piece_square_values.of[mover][moved][from] - piece_square_values.of[mover][placed][to];
     if (moved == KING) king_square[mover] = from;
@@ -322,6 +327,7 @@ void unmake_move() {
         color_squares[opponent] |= to_bit;
         piece_squares[opponent][captured] |= to_bit;
         ++piece_count[opponent][captured];
+        non_pawn_material[opponent] += non_pawn_values[captured];
         piece_square_sum[opponent] += piece_square_values.of[opponent][captured][to];
         if (captured == KING) king_square[opponent] = to;
     }

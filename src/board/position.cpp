@@ -21,6 +21,7 @@ std::uint64_t color_squares[2];
 std::uint64_t piece_squares[2][6];
 int piece_count[2][6];
 int piece_square_sum[2];
+int non_pawn_material[2];
 
 std::uint32_t piece_keys[2][6][64];
 std::uint32_t side_key;
@@ -243,6 +244,8 @@ void compute_position_key() {
             piece_count[c][p] = count_of(piece_squares[c][p]);
         }
         piece_square_sum[c] = sum_of_values(c);
+        non_pawn_material[c] = 0;
+        for (int p = KNIGHT; p <= QUEEN; ++p) non_pawn_material[c] += non_pawn_values[p] * piece_count[c][p];
     }
 }
 

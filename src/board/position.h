@@ -88,6 +88,12 @@ extern const PieceSquareValues piece_square_values;
 // and unmake_move, rebuilt by compute_position_key.
 extern int piece_square_sum[2];
 
+// The material values without the pawn's, and each colour's sum of them over its pieces, kept in
+// step with piece_count: the evaluation reads the pieces' material without summing the counts.
+constexpr int non_pawn_values[6] = {
+    0, piece_values[1], piece_values[2], piece_values[3], piece_values[4], piece_values[5]};
+extern int non_pawn_material[2];
+
 extern std::uint32_t piece_keys[2][6][64];
 extern std::uint32_t side_key;
 extern std::uint32_t ep_keys[64];

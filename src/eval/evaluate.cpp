@@ -173,10 +173,9 @@ void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black)
 }  // namespace
 
 int evaluate() {
-    // Step 1. Material from the board's piece counts.
+    // Step 1. Material from the board's kept sums and piece counts.
     for (int c = WHITE; c <= BLACK; ++c) {
-        piece_material[c] = 0;
-        for (int p = KNIGHT; p <= QUEEN; ++p) piece_material[c] += piece_values[p] * piece_count[c][p];
+        piece_material[c] = non_pawn_material[c];
         pawn_material[c] = piece_values[PAWN] * piece_count[c][PAWN];
     }
 

@@ -102,7 +102,9 @@ TEST_F(MakeMove, StateWordsAfterEachKindOfMoveAndUnmakeRestoresThem) {
         const Move m = root_move(c.move);
         ASSERT_NE(m, 0u) << c.move;
         const BoardState before = BoardState::now();
+        const int material_before[2] = {non_pawn_material[WHITE], non_pawn_material[BLACK]};
         ASSERT_EQ(make_move(m), 1) << c.move;
+        const int material_kept[2] = {non_pawn_material[WHITE], non_pawn_material[BLACK]};
         EXPECT_EQ(castle_rights, c.rights) << c.move;
         EXPECT_EQ(ep_square, c.ep) << c.move;
         EXPECT_EQ(halfmove_clock, c.clock) << c.move;
@@ -111,6 +113,8 @@ TEST_F(MakeMove, StateWordsAfterEachKindOfMoveAndUnmakeRestoresThem) {
         const std::uint32_t key = position_key;
         compute_position_key();
         EXPECT_EQ(key, position_key) << c.move;
+        EXPECT_EQ(material_kept[WHITE], non_pawn_material[WHITE]) << c.move;
+        EXPECT_EQ(material_kept[BLACK], non_pawn_material[BLACK]) << c.move;
         const UndoRecord &r = game_history[game_ply - 1];
         EXPECT_EQ(r.move, m);
         EXPECT_EQ(r.castle_rights, before.rights);
@@ -119,6 +123,8 @@ TEST_F(MakeMove, StateWordsAfterEachKindOfMoveAndUnmakeRestoresThem) {
         EXPECT_EQ(r.position_key, before.key);
         unmake_move();
         EXPECT_TRUE(BoardState::now() == before) << c.move;
+        EXPECT_EQ(non_pawn_material[WHITE], material_before[WHITE]) << c.move;
+        EXPECT_EQ(non_pawn_material[BLACK], material_before[BLACK]) << c.move;
     }
 }
 

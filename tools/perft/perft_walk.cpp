@@ -70,8 +70,11 @@ std::string played_move_faults(const PositionSnapshot &before) {
     // position_ok first: compute_position_key also rebuilds the kept state it would check.
     note(!position_ok(), "the kept state (king squares, occupied squares or key) disagrees with the board");
     std::uint32_t key = position_key;
+    const int material[2] = {non_pawn_material[WHITE], non_pawn_material[BLACK]};
     compute_position_key();
     note(key != position_key, "position_key is not the key computed afresh");
+    note(material[WHITE] != non_pawn_material[WHITE] || material[BLACK] != non_pawn_material[BLACK],
+         "non_pawn_material is not the sum computed afresh");
     position_key = key;
     bool arrays_agree = true;
     for (int s = 0; s < 64; ++s)
