@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int FULL_SET_MATERIAL = 3100;
-
 // Shelter penalties by the row of the rearmost pawn on the file, [king's colour][row]: of the
 // king's own pawn (unmoved 0, one step -10, none -25, further -20) and of the enemy's (none -15,
 // on the king's third rank -10, on its fourth -5). A file without a white pawn reads row 0, a file
@@ -37,8 +35,6 @@ int king_shelter(int color, int column) {
         if (file_pawn_rank[WHITE][slot] == 0 && file_pawn_rank[BLACK][slot] == 7) k -= 10;
     return k;
 }
-
-int scale_king_term(int k, int opposing_material) { return k * opposing_material / FULL_SET_MATERIAL; }
 
 int white_king_score(int square) {
     return scale_king_term(king_middlegame_bonus[square] + king_shelter(WHITE, square % 8), piece_material[BLACK]);
