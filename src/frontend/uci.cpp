@@ -381,6 +381,14 @@ void report_iteration(const IterationReport &report) {
     output_send();
 }
 
+// Ends the search of one go line with its bestmove. The search stops being pending first: a
+// client may send its next go as soon as it reads bestmove, and the input reader must then take
+// that go as the first of a new run, with the stop that ended this search forgotten.
+void send_best_move(const char *move_text) {
+    searches_pending.fetch_sub(1);
+    engine_print("bestmove %s\n", move_text);
+}
+
 // Reads the go command's limits, searches and prints bestmove.
 void handle_go(const char *p) {
     // Step 1. The limits; a bad one is reported and left out.
@@ -439,7 +447,7 @@ void handle_go(const char *p) {
     refresh_root_moves();
     if (first_legal_root_move() == 0) {
         engine_print("info depth 0 score %s\n", in_check(side_to_move) ? "mate 0" : "cp 0");
-        engine_print("bestmove 0000\n");
+        send_best_move("0000");
         return;
     }
 
@@ -491,13 +499,12 @@ void handle_go(const char *p) {
 
     Move m = pv_table[0][0];
     if (m == 0) m = first_legal_root_move();
-    engine_print("bestmove %s\n", uci_move_text(m));
-
     search_node_limit = 0;
     search_clock_held = 0;
     ponder_budget_ms = -1;
     search_open_ended = search_pondering = 0;
     refresh_root_moves();  // the search sorted the root list; move names are read from it in generation order
+    send_best_move(uci_move_text(m));
 }
 
 }  // namespace
@@ -560,7 +567,6 @@ int uci_execute(const char *line) {
     if (p == e) return 1;  // an empty line
     if (word_is(p, e, "go")) {
         handle_go(e);
-        searches_pending.fetch_sub(1);
     } else if (word_is(p, e, "uci")) {
         handle_uci();
     } else if (word_is(p, e, "isready")) {

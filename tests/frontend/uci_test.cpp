@@ -1,6 +1,7 @@
 // The UCI front end through scripted lines: the handshake and options, positions and their
 // errors, the search reports against the console's thinking table, the limits of go under a
 // clock the test controls, stop and ponderhit during a search, the book, and bad input.
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -542,6 +543,39 @@ TEST_F(UciStop, AStopLeftFromAnEndedSearchDoesNotStopTheNext) {
     EXPECT_EQ(uci_accept("stop"), UCI_QUEUED);
     std::string out = send("go depth 3");
     EXPECT_EQ(uci_iterations(out).size(), 3u) << out;
+}
+
+TEST_F(UciStop, AGoSentAsSoonAsBestmoveIsReadIsNotStoppedByTheStopBeforeIt) {
+    // A client may send its next go the moment it reads bestmove, and the input reader may take it
+    // before the engine's thread is back from the search: here the reader takes it inside the
+    // printing of bestmove. The stop that ended the first search must not end the second.
+    send("setoption name OwnBook value false\nposition startpos");
+    static EngineHost *inner;
+    static int gos_sent;
+    inner = &host_.record;
+    gos_sent = 0;
+    EngineHost relay = host_.record;
+    relay.print_formatted = [](void *context, const char *format, va_list args) -> std::int32_t {
+        std::int32_t n = inner->print_formatted(context, format, args);
+        if (std::strncmp(format, "bestmove", 8) == 0 && gos_sent++ == 0) {
+            EXPECT_EQ(uci_accept("go depth 3"), UCI_QUEUED);
+        }
+        return n;
+    };
+    active_host = &relay;
+    FakeClockScope clock(1000, kJump);
+    fake_clock::on_read(30, [] { EXPECT_EQ(uci_accept("stop"), UCI_ANSWERED); });
+    EXPECT_EQ(uci_accept("go infinite"), UCI_QUEUED);
+    uci_execute("go infinite");
+    EXPECT_EQ(search_aborted, 1);
+    ASSERT_EQ(gos_sent, 1);
+    std::size_t before = host_.output().size();
+    uci_execute("go depth 3");
+    std::string out = host_.output().substr(before);
+    active_host = &host_.record;
+    EXPECT_EQ(search_aborted, 0) << out;
+    EXPECT_EQ(uci_iterations(out).size(), 3u) << out;
+    EXPECT_TRUE(is_legal(best_move(out))) << out;
 }
 
 TEST_F(UciStop, QuitDuringASearchStopsItAndEndsTheConversation) {
