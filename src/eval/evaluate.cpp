@@ -32,11 +32,7 @@ const int king_middlegame_bonus[64] = {
 };
 // clang-format on
 
-namespace {
-std::int8_t ranks_before_any_call[2][10];  // what file_pawn_rank shows before the first evaluate call
-}  // namespace
-
-std::int8_t (*file_pawn_rank)[10] = ranks_before_any_call;
+std::int8_t file_pawn_rank[2][10];
 int piece_material[2];
 int pawn_material[2];
 
@@ -72,21 +68,35 @@ constexpr int KING_SAFETY_THRESHOLD = 1200;
 
 // The pawn terms depend on the pawns alone, and the same few pawn placements come back again and
 // again in a search: a small table of them, indexed by a hash of both pawn sets and verified on both.
-// Each entry holds what evaluate needs from the pawns: the pawn-term sums, the rearmost pawn of each
-// file and the shelter a king would get on each column.
-constexpr int PAWN_TABLE_BITS = 9;
+// Each entry holds what evaluate needs from the pawns in 32 bytes, so that 1024 of them fit in 32 KiB:
+// the pawn-term sums, each file's rook term and the shelter a king would get on each column.
+constexpr int PAWN_TABLE_BITS = 10;
 constexpr int PAWN_TABLE_SIZE = 1 << PAWN_TABLE_BITS;
 
 struct PawnEntry {
     std::uint64_t pawns[2];
     std::int16_t terms[2];
-    std::int8_t file_rank[2][10];
-    std::int8_t king_shelter[2][8];
+    std::uint16_t rook_files[2];  // [colour]: two bits for each column, an index into rook_file_bonus
+    std::int8_t king_shelter[6];  // the wings of each colour, then columns d and e: see shelter_slot
     bool filled;
     std::uint8_t last_used;  // in the first entry of each pair: which of the two was used last
 };
+static_assert(sizeof(PawnEntry) == 32);
 
 PawnEntry pawn_table[PAWN_TABLE_SIZE];
+
+// The open-file part of the rook term by its code in rook_files: no own pawn on the file (1: 10), and
+// no enemy pawn either (3: 15).
+constexpr int rook_file_bonus[4] = {0, 10, 0, 15};
+
+// Where a king's shelter is in an entry's king_shelter, [colour][column]: the three columns of each
+// wing share one value, and the two centre columns count only open files, the same for both kings.
+// clang-format off
+const std::int8_t shelter_slot[2][8] = {
+    {0, 0, 0, 4, 5, 2, 2, 2},
+    {1, 1, 1, 4, 5, 3, 3, 3},
+};
+// clang-format on
 
 // Returns the pawn term of a pawn of color on row r in file slot f, table index t.
 int pawn_term(int color, int r, int f, int t) {
@@ -113,12 +123,6 @@ int pawn_term(int color, int r, int f, int t) {
     return score;
 }
 
-// Returns the open-file part of the rook term of a rook of color in file slot f.
-int rook_file_term(int color, int f) {
-    if (color == WHITE) return file_pawn_rank[WHITE][f] == 0 ? (file_pawn_rank[BLACK][f] == 7 ? 15 : 10) : 0;
-    return file_pawn_rank[BLACK][f] == 7 ? (file_pawn_rank[WHITE][f] == 0 ? 15 : 10) : 0;
-}
-
 // Returns 1 when entry holds the terms of these pawns.
 inline bool holds(const PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
     return entry.filled && entry.pawns[WHITE] == white && entry.pawns[BLACK] == black;
@@ -131,22 +135,24 @@ inline std::uint32_t pawn_hash(std::uint64_t white, std::uint64_t black) {
     return (w * 0xc2b2ae35u) ^ (b * 0x27d4eb2fu);
 }
 
-// Fills entry from the current pawns: file_pawn_rank first, then every term read from it.
-void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
-    std::int8_t(*ranks)[10] = entry.file_rank;
-    for (int f = 0; f < 10; ++f) {
-        ranks[WHITE][f] = 0;
-        ranks[BLACK][f] = 7;
-    }
-    for (std::uint64_t bits = white; bits != 0; bits &= bits - 1) {
-        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
-        if (ranks[WHITE][f] < r) ranks[WHITE][f] = static_cast<std::int8_t>(r);
-    }
-    for (std::uint64_t bits = black; bits != 0; bits &= bits - 1) {
-        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
-        if (ranks[BLACK][f] > r) ranks[BLACK][f] = static_cast<std::int8_t>(r);
-    }
-    file_pawn_rank = ranks;
+// Returns the columns of the squares in bits as a set, bit c for column c.
+inline unsigned pawn_files(std::uint64_t bits) {
+    auto half = static_cast<std::uint32_t>(bits | (bits >> 32));
+    half |= half >> 16;
+    return (half | (half >> 8)) & 0xffu;
+}
+
+// Returns a column set with each bit c moved to bit 2c.
+inline unsigned spread_files(unsigned files) {
+    files = (files | (files << 4)) & 0x0f0fu;
+    files = (files | (files << 2)) & 0x3333u;
+    return (files | (files << 1)) & 0x5555u;
+}
+
+// Fills entry from the current pawns, white and black: file_pawn_rank first, then every term read from
+// it. Out of line, so that evaluate, which finds most pawn placements in the table, saves few registers.
+[[gnu::noinline]] void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
+    find_file_pawn_ranks();
     for (int c = WHITE; c <= BLACK; ++c) {
         int terms = 0;
         for (std::uint64_t bits = c == WHITE ? white : black; bits != 0; bits &= bits - 1) {
@@ -154,23 +160,40 @@ void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black)
             terms += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
         }
         entry.terms[c] = static_cast<std::int16_t>(terms);
-        // The shelter is the same for the three columns of each wing, and on the two centre columns
-        // it counts only open files, the same for both kings.
-        const auto queen_wing = static_cast<std::int8_t>(king_shelter(c, 0));
-        const auto king_wing = static_cast<std::int8_t>(king_shelter(c, 7));
-        std::int8_t *shelter = entry.king_shelter[c];
-        shelter[0] = shelter[1] = shelter[2] = queen_wing;
-        shelter[5] = shelter[6] = shelter[7] = king_wing;
+        entry.king_shelter[shelter_slot[c][0]] = static_cast<std::int8_t>(king_shelter(c, 0));
+        entry.king_shelter[shelter_slot[c][7]] = static_cast<std::int8_t>(king_shelter(c, 7));
     }
     for (int column = 3; column <= 4; ++column)
-        entry.king_shelter[WHITE][column] = entry.king_shelter[BLACK][column] =
-            static_cast<std::int8_t>(king_shelter(WHITE, column));
+        entry.king_shelter[shelter_slot[WHITE][column]] = static_cast<std::int8_t>(king_shelter(WHITE, column));
+    // A file is open to a rook when no own pawn stands on it, as file_pawn_rank sees it: no white pawn
+    // off row 0, no black pawn off row 7. Bit c of a file set for column c, then two bits for it.
+    const unsigned white_open = ~pawn_files(white & ~std::uint64_t{0xff}) & 0xffu;
+    const unsigned black_open = ~pawn_files(black & ~(std::uint64_t{0xff} << 56)) & 0xffu;
+    const unsigned both_open = spread_files(white_open & black_open) << 1;
+    entry.rook_files[WHITE] = static_cast<std::uint16_t>(spread_files(white_open) | both_open);
+    entry.rook_files[BLACK] = static_cast<std::uint16_t>(spread_files(black_open) | both_open);
     entry.pawns[WHITE] = white;
     entry.pawns[BLACK] = black;
     entry.filled = true;
 }
 
 }  // namespace
+
+void find_file_pawn_ranks() {
+    std::int8_t(*ranks)[10] = file_pawn_rank;
+    for (int f = 0; f < 10; ++f) {
+        ranks[WHITE][f] = 0;
+        ranks[BLACK][f] = 7;
+    }
+    for (std::uint64_t bits = piece_squares[WHITE][PAWN]; bits != 0; bits &= bits - 1) {
+        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
+        if (ranks[WHITE][f] < r) ranks[WHITE][f] = static_cast<std::int8_t>(r);
+    }
+    for (std::uint64_t bits = piece_squares[BLACK][PAWN]; bits != 0; bits &= bits - 1) {
+        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
+        if (ranks[BLACK][f] > r) ranks[BLACK][f] = static_cast<std::int8_t>(r);
+    }
+}
 
 int evaluate() {
     // Step 1. Material from the board's kept sums and piece counts.
@@ -179,19 +202,17 @@ int evaluate() {
         pawn_material[c] = piece_values[PAWN] * piece_count[c][PAWN];
     }
 
-    // Step 2. The pawn terms and the rearmost pawn of each file, from the pawn table when it holds these pawns.
+    // Step 2. The terms that depend on the pawns alone, from the pawn table when it holds these pawns.
     const std::uint64_t white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
     // Two entries share each hash: the one used last stays, the other is refilled on a miss.
     PawnEntry *pair = &pawn_table[(pawn_hash(white_pawns, black_pawns) >> (32 - PAWN_TABLE_BITS)) & ~1u];
     int slot = 0;
-    if (holds(pair[0], white_pawns, black_pawns)) {
-        file_pawn_rank = pair[0].file_rank;
-    } else if (holds(pair[1], white_pawns, black_pawns)) {
+    if (!holds(pair[0], white_pawns, black_pawns)) {
         slot = 1;
-        file_pawn_rank = pair[1].file_rank;
-    } else {
-        slot = pair[0].last_used ^ 1;
-        fill_pawn_entry(pair[slot], white_pawns, black_pawns);
+        if (!holds(pair[1], white_pawns, black_pawns)) {
+            slot = pair[0].last_used ^ 1;
+            fill_pawn_entry(pair[slot], white_pawns, black_pawns);
+        }
     }
     pair[0].last_used = static_cast<std::uint8_t>(slot);
     PawnEntry &entry = pair[slot];
@@ -203,11 +224,11 @@ int evaluate() {
         sum[c] = piece_square_sum[c] + entry.terms[c];
         const std::uint64_t *own = piece_squares[c];
         for (std::uint64_t bits = own[ROOK]; bits != 0; bits &= bits - 1)
-            sum[c] += rook_file_term(c, lowest_square(bits) % 8 + 1);
+            sum[c] += rook_file_bonus[(entry.rook_files[c] >> (2 * (lowest_square(bits) % 8))) & 3];
         for (std::uint64_t bits = own[KING]; bits != 0; bits &= bits - 1) {
             int s = lowest_square(bits);
             if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD) {
-                int k = king_middlegame_bonus[c == WHITE ? s : s ^ 56] + entry.king_shelter[c][s % 8];
+                int k = king_middlegame_bonus[c == WHITE ? s : s ^ 56] + entry.king_shelter[shelter_slot[c][s % 8]];
                 sum[c] += scale_king_term(k, piece_material[c ^ 1]);
             } else {
                 sum[c] += king_endgame_bonus[c == WHITE ? s : s ^ 56];  // s ^ 56 mirrors the row
