@@ -213,9 +213,44 @@ namespace {
     assert(position_ok());
 }
 
+// The ray index of piece_directions[QUEEN] (and of ray_squares) for each step, [row step + 1][column
+// step + 1]; the centre is no direction.
+// clang-format off
+const std::int8_t ray_of_step[3][3] = {
+    {0, 1, 2},
+    {3, -1, 4},
+    {5, 6, 7},
+};
+// clang-format on
+
+// Returns 1 when a slider of by_color attacks king through the now empty square from, the one check a
+// move of another piece than the king can uncover when its side was not in check before.
+inline int uncovered_check(int king, int from, int by_color) {
+    const std::uint64_t from_bit = std::uint64_t{1} << from;
+    const std::uint64_t *pieces = piece_squares[by_color];
+    const SliderLines &lines = slider_lines.of[king];
+    std::uint64_t sliders;  // by_color's sliders on the king's line through from, of that line's kind
+    if (lines.diagonal & from_bit)
+        sliders = (pieces[BISHOP] | pieces[QUEEN]) & lines.diagonal;
+    else if (lines.straight & from_bit)
+        sliders = (pieces[ROOK] | pieces[QUEEN]) & lines.straight;
+    else
+        return 0;
+    if (sliders == 0) return 0;
+    const int dr = from / 8 - king / 8, dc = from % 8 - king % 8;
+    const int k = ray_of_step[(dr > 0) - (dr < 0) + 1][(dc > 0) - (dc < 0) + 1];
+    const std::uint64_t ray = ray_squares.of[king][k];
+    if ((ray & sliders) == 0) return 0;
+    // The nearest piece on the ray: the first four directions step toward lower squares.
+    const std::uint64_t on_ray = ray & (color_squares[WHITE] | color_squares[BLACK]);
+    return static_cast<int>((sliders >> (k < 4 ? highest_square(on_ray) : lowest_square(on_ray))) & 1);
+}
+
 }  // namespace
 
-int make_move(Move move) {
+int make_move(Move move) { return make_search_move(move, 1); }
+
+int make_search_move(Move move, int checked) {
     if (game_ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
     const int from = move_from(move), to = move_to(move), flags = move_flags(move);
     if (flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) return make_special_move(move);
@@ -275,9 +310,11 @@ int make_move(Move move) {
     side_to_move ^= 1;
     opponent_side ^= 1;
 
-    // A move that leaves the own king attacked is taken back.
+    // A move that leaves the own king attacked is taken back. Out of check, a move of another piece
+    // than the king can only open the line through `from`.
     const int king = find_king(side);
-    if (king < 0 || square_attacked(king, side_to_move)) {
+    if (king < 0 ||
+        (checked || moved == KING ? square_attacked(king, side_to_move) : uncovered_check(king, from, side_to_move))) {
         unmake_move();
         return 0;
     }

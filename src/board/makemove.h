@@ -41,6 +41,10 @@ int in_check(int color);
 // Plays move; returns 1, or 0 with everything unchanged when it is illegal or the history is full.
 int make_move(Move move);
 
+// Plays move as make_move does, for a caller that knows whether the side to move is in check: when it
+// is not (checked 0), a move of another piece than the king is tested only for the check it uncovers.
+int make_search_move(Move move, int checked);
+
 // Takes back the move of the last history record, giving the turn back to the side that made it.
 void unmake_move();
 

@@ -117,7 +117,7 @@ std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t dept
     for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
         pick_next_move(i);
         Move m = move_stack[i].move;
-        if (!make_move(m)) continue;
+        if (!make_search_move(m, checked)) continue;
         legal = 1;
         std::int32_t x = -alpha_beta(-beta, -alpha, depth - 1);
         unmake_move();

@@ -189,6 +189,45 @@ TEST_F(MakeMove, AMoveThatLeavesTheOwnKingAttackedIsRefusedWithNothingChanged) {
     }
 }
 
+TEST_F(MakeMove, OutOfCheckOnlyTheLineThroughTheMovedPieceIsTestedAndAgreesWithTheFullTest) {
+    // White to move and not in check; make_search_move(m, 0) tests only the king's line through m's
+    // from-square, make_move every attacker.
+    const struct {
+        const char *fen, *move;
+        int legal;
+        const char *why;
+    } cases[] = {
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", 0, "knight pinned on the file, toward lower squares"},
+        {"4K3/4N3/8/8/8/8/8/4r2k w - - 0 1", "e7c6", 0, "knight pinned on the file, toward higher squares"},
+        {"4k3/8/8/b7/8/8/3P4/4K3 w - - 0 1", "d2d3", 0, "pawn pinned on the diagonal"},
+        {"4k3/8/8/8/8/8/8/r2BK3 w - - 0 1", "d1e2", 0, "bishop pinned on the rank"},
+        {"4k3/8/8/8/8/8/8/K2B3r w - - 0 1", "d1e2", 0, "bishop pinned on the rank, toward higher squares"},
+        {"4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", "e2e5", 1, "rook moves along the pin line"},
+        {"4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", "e2e7", 1, "rook takes the pinner"},
+        {"4k3/4r3/8/8/4B3/8/4N3/4K3 w - - 0 1", "e2c3", 1, "another own piece still blocks the file"},
+        {"4k3/4r3/8/8/4n3/8/4N3/4K3 w - - 0 1", "e2c3", 1, "an enemy knight still blocks the file"},
+        {"4k3/4b3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", 1, "a bishop does not move along a file"},
+        {"4k3/8/8/r7/8/8/3P4/4K3 w - - 0 1", "d2d3", 1, "a rook does not move along a diagonal"},
+        {"4k3/8/8/8/8/8/1q1P4/4K3 w - - 0 1", "d2d3", 1, "the queen on the rank is behind d2 on another line"},
+        {"4k3/4q3/8/8/8/8/4P3/4K3 w - - 0 1", "e2e3", 1, "the pawn stays on the queen's file"},
+        {"4k3/8/8/8/8/2q5/3P4/4K3 w - - 0 1", "d2d4", 0, "the queen on the diagonal behind the pawn"},
+        {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", 1, "the king moves: the full test as ever"},
+        {"4k3/8/8/8/8/2p5/8/3K4 w - - 0 1", "d1d2", 0, "the king steps into a pawn's attack"},
+    };
+    for (const auto &c : cases) {
+        set_fen(c.fen);
+        const Move m = root_move(c.move);
+        ASSERT_NE(m, 0u) << c.fen << " " << c.move;
+        ASSERT_EQ(in_check(WHITE), 0) << c.fen;
+        const BoardState before = BoardState::now();
+        EXPECT_EQ(make_move(m), c.legal) << c.fen << " " << c.move << ": " << c.why;
+        if (c.legal) unmake_move();
+        EXPECT_EQ(make_search_move(m, 0), c.legal) << c.fen << " " << c.move << ": " << c.why;
+        if (c.legal) unmake_move();
+        EXPECT_TRUE(BoardState::now() == before) << c.fen << " " << c.move;
+    }
+}
+
 TEST_F(MakeMove, ASideWithoutAKingIsInCheckAndHasNoLegalMove) {
     board_color[60] = EMPTY;  // take the white king off the start position
     board_piece[60] = EMPTY;

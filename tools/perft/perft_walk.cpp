@@ -134,11 +134,15 @@ struct Walk {
             result.leaves += count_legal_moves();
             return;
         }
+        // The unchecked walk makes its moves as the search does, telling make_search_move whether the
+        // side is in check; the checked walk tests every move in full, so both count alike only when
+        // that shortcut is right.
+        const int in_check_now = check ? 1 : in_check(side_to_move);
         for (int i = first; i < end; ++i) {
             const Move m = move_stack[i].move;
             PositionSnapshot before;
             if (check) before = PositionSnapshot::now();
-            if (!make_move(m)) {
+            if (!make_search_move(m, in_check_now)) {
                 if (check) {
                     std::string changed = differences(before, PositionSnapshot::now());
                     if (!changed.empty()) return fail(before, m, "a refused move changed " + changed);
