@@ -6,7 +6,7 @@
 
 #include "board/position.h"
 
-ScoredMove move_stack[MOVE_STACK_CAPACITY];
+ScoredMove move_stack[MOVE_STACK_CAPACITY + 1];
 int ply_first_move[PLY_CAPACITY];
 std::int32_t history_scores[64][64];
 

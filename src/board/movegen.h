@@ -75,7 +75,8 @@ struct LineTable {
 extern const LineTable slider_lines;
 constexpr int queen_steps[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
 
-extern ScoredMove move_stack[MOVE_STACK_CAPACITY];
+// The lists of all plies, one run after another, and one entry more: the move picker's end marker.
+extern ScoredMove move_stack[MOVE_STACK_CAPACITY + 1];
 extern int ply_first_move[PLY_CAPACITY];
 extern std::int32_t history_scores[64][64];
 

@@ -59,25 +59,40 @@ inline void update_pv(int p, Move m) {
 // Returns 1 when the ply's list filled the move stack to its end, so moves may be missing.
 inline bool list_truncated(int p) { return ply_first_move[p + 1] >= MOVE_STACK_CAPACITY; }
 
+// Returns the first entry from p on that scores above best_score. The caller marks the end of the run
+// with a higher score, so the scan needs no bound test; unrolled, it costs a compare for each entry.
+inline ScoredMove *next_higher(ScoredMove *p, std::int32_t best_score) {
+    for (;; p += 4) {
+        if (p[0].score > best_score) return p;
+        if (p[1].score > best_score) return p + 1;
+        if (p[2].score > best_score) return p + 2;
+        if (p[3].score > best_score) return p + 3;
+    }
+}
+
+// Swaps the first best-scored entry from i to the end of the ply's run into entry i (scores of -1 or
+// less never move ahead); inline in the search, where it runs for every move.
+inline void pick_move(std::int32_t i) {
+    ScoredMove *const first = move_stack + i, *const end = move_stack + ply_first_move[search_ply + 1];
+    // The entry just past the run (there is always one) holds the end marker, then is left as it was.
+    const std::int32_t score_after = end->score;
+    end->score = INT32_MAX;
+    std::int32_t best_score = -1;
+    ScoredMove *best = first;
+    for (ScoredMove *p = next_higher(first, best_score); p != end; p = next_higher(p + 1, best_score)) {
+        best_score = p->score;
+        best = p;
+        if (best_score == INT32_MAX) break;  // nothing scores higher, and the marker would not stop a scan
+    }
+    end->score = score_after;
+    const ScoredMove chosen = *best;
+    *best = *first;
+    *first = chosen;
+}
+
 }  // namespace
 
-void pick_next_move(std::int32_t i) {
-    int end = ply_first_move[search_ply + 1];
-    std::int32_t best_score = -1;
-    int best = i;
-    // Unrolled: the loop runs over every remaining move at every pick, and its own count and branch
-    // cost as much as the compare.
-#pragma GCC unroll 4
-    for (int j = i; j < end; ++j) {
-        if (move_stack[j].score > best_score) {
-            best_score = move_stack[j].score;
-            best = j;
-        }
-    }
-    ScoredMove chosen = move_stack[best];
-    move_stack[best] = move_stack[i];
-    move_stack[i] = chosen;
-}
+void pick_next_move(std::int32_t i) { pick_move(i); }
 
 void boost_pv_move() {
     pv_follow = 0;
@@ -115,7 +130,7 @@ std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t dept
 
     int legal = 0;
     for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
-        pick_next_move(i);
+        pick_move(i);
         Move m = move_stack[i].move;
         if (!make_search_move(m, checked)) continue;
         legal = 1;
@@ -153,7 +168,7 @@ std::int32_t quiescence(std::int32_t alpha, std::int32_t beta) {
     if (pv_follow) boost_pv_move();
 
     for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
-        pick_next_move(i);
+        pick_move(i);
         Move m = move_stack[i].move;
         if (!make_move(m)) continue;
         x = -quiescence(-beta, -alpha);

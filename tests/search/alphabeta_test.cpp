@@ -1,4 +1,5 @@
 // Alpha-beta and quiescence: mate and draw scores, the caps, history credit and move ordering.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -175,21 +176,26 @@ TEST_F(AlphaBeta, PickNextMoveTakesTheFirstBestAndNeverLiftsNegativeScores) {
         int from;
         std::vector<Move> order;  // the moves of the run afterwards; move n started in entry n - 1
     } cases[] = {
-        {{5, 7, 7, 3}, 0, {2, 1, 3, 4}},  // the first of two equal best scores
-        {{7, 7}, 0, {1, 2}},              // a tie keeps the entry in place
-        {{-1, -5, -1}, 0, {1, 2, 3}},     // -1 or less is never moved ahead
-        {{-5, -2}, 0, {1, 2}},            // not even ahead of a lower score
-        {{-3, -1, 0}, 0, {3, 2, 1}},      // 0 beats the start value -1
-        {{9}, 0, {1}},                    // a run of one
-        {{9, 1, 4, 4}, 1, {1, 3, 2, 4}},  // the scan starts at entry i
+        {{5, 7, 7, 3}, 0, {2, 1, 3, 4}},                                // the first of two equal best scores
+        {{7, 7}, 0, {1, 2}},                                            // a tie keeps the entry in place
+        {{-1, -5, -1}, 0, {1, 2, 3}},                                   // -1 or less is never moved ahead
+        {{-5, -2}, 0, {1, 2}},                                          // not even ahead of a lower score
+        {{-3, -1, 0}, 0, {3, 2, 1}},                                    // 0 beats the start value -1
+        {{9}, 0, {1}},                                                  // a run of one
+        {{9, 1, 4, 4}, 1, {1, 3, 2, 4}},                                // the scan starts at entry i
+        {{3, INT32_MAX, INT32_MAX, 1, 2, 0}, 0, {2, 1, 3, 4, 5, 6}},    // the highest score there is, tied
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, {9, 2, 3, 4, 5, 6, 7, 8, 1}},  // the best score last
     };
     for (const Case &c : cases) {
         fill_run(c.scores);
+        const ScoredMove past = move_stack[c.scores.size()];
         pick_next_move(c.from);
         for (std::size_t k = 0; k < c.order.size(); ++k) {
             EXPECT_EQ(move_stack[k].move, c.order[k]) << "entry " << k;
             EXPECT_EQ(move_stack[k].score, *(c.scores.begin() + (c.order[k] - 1))) << "score travels with its move";
         }
+        EXPECT_EQ(move_stack[c.scores.size()].move, past.move) << "the entry past the run is left alone";
+        EXPECT_EQ(move_stack[c.scores.size()].score, past.score) << "the entry past the run is left alone";
     }
 }
 
