@@ -152,6 +152,34 @@ std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t dept
     return alpha;
 }
 
+namespace {
+
+// Returns the score of a quiescence node whose stand-pat score did not reach beta, alpha already
+// raised to it: its captures and promotions searched. Out of line, so that the nodes that stand pat,
+// most of them, save few registers.
+[[gnu::noinline]] std::int32_t search_captures(std::int32_t alpha, std::int32_t beta) {
+    const int p = search_ply;
+    generate_captures();
+    if (list_truncated(p)) return alpha;
+    if (pv_follow) boost_pv_move();
+
+    for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
+        pick_move(i);
+        Move m = move_stack[i].move;
+        if (!make_move(m)) continue;
+        std::int32_t x = -quiescence(-beta, -alpha);
+        unmake_move();
+        if (x > alpha) {
+            if (x >= beta) return beta;
+            alpha = x;
+            update_pv(p, m);
+        }
+    }
+    return alpha;
+}
+
+}  // namespace
+
 std::int32_t quiescence(std::int32_t alpha, std::int32_t beta) {
     poll_time();
     int p = search_ply;
@@ -161,23 +189,5 @@ std::int32_t quiescence(std::int32_t alpha, std::int32_t beta) {
     // Stand pat.
     std::int32_t x = evaluate();
     if (x >= beta) return beta;
-    if (x > alpha) alpha = x;
-
-    generate_captures();
-    if (list_truncated(p)) return alpha;
-    if (pv_follow) boost_pv_move();
-
-    for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
-        pick_move(i);
-        Move m = move_stack[i].move;
-        if (!make_move(m)) continue;
-        x = -quiescence(-beta, -alpha);
-        unmake_move();
-        if (x > alpha) {
-            if (x >= beta) return beta;
-            alpha = x;
-            update_pv(p, m);
-        }
-    }
-    return alpha;
+    return search_captures(x > alpha ? x : alpha, beta);
 }
