@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The page in a real browser: builds the engine in WebAssembly and the site (make web), the native
 # console program to compare searches with, then runs web/tests in Debian's chromium, headless,
-# driven by playwright-core from npm (pinned in web/tests/package-lock.json). The tests serve the
-# site themselves on a free port of 127.0.0.1. Run alone:
+# driven by playwright-core from npm (pinned in web/tests/package-lock.json at 1.61, the last
+# release that runs on Debian 12's Node.js 18). The tests serve the site themselves on a free port
+# of 127.0.0.1. Run alone:
 #   .ci/steps/65-web.sh            (PK_WEB_SCREENSHOT=path also saves a picture of the page)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 native="$root/build-ci-web"
 
-# The WebAssembly toolchain, the browser with a font that has the chess glyphs, and Node.js.
+# The WebAssembly toolchain, the browser with a font that has the chess glyphs, Node.js, and the
+# certificates npm needs to reach the registry over https.
 missing=()
-for p in clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32 chromium fonts-dejavu-core nodejs; do
+for p in clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32 chromium fonts-dejavu-core nodejs \
+    ca-certificates; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")
     fi
