@@ -5,10 +5,9 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
-if ! command -v clang-format >/dev/null; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update && apt-get install -y --no-install-recommends clang-format
-fi
+# The formatter, and git for the list of sources (Debian; needs root).
+source "$root/.ci/packages.sh"
+install_missing clang-format git
 clang-format --version
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 echo "format: $(git ls-files '*.c' '*.cpp' '*.h' | wc -l) files as .clang-format lays them out"

@@ -12,9 +12,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$root/build-ci-uci"
 
-# The GUI, the adapter, the virtual display, the opponent and Node.js, when absent (Debian; needs root).
+# The GUI, the adapter, the virtual display, the opponent, Python for the match driver, Node.js, and
+# the certificates npm needs to reach the registry over https, when absent (Debian; needs root).
 missing=()
-for p in xboard polyglot xvfb xauth fairymax; do
+for p in xboard polyglot xvfb xauth fairymax python3 ca-certificates; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")
     fi

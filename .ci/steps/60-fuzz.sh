@@ -12,6 +12,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-ci-fuzz}"  # FUZZ_BUILD_DIR: somewhere else to build
 artifacts="${FUZZ_ARTIFACTS:-$build/fuzz-artifacts}"
 
+# clang, with its sanitizer and libFuzzer run-time (Debian; needs root).
+source "$root/.ci/packages.sh"
+install_missing clang libclang-rt-14-dev
+
 # RelWithDebInfo without its -DNDEBUG, so that every assert() is checked.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \

@@ -7,6 +7,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${VALGRIND_BUILD_DIR:-$root/build-ci-valgrind}"  # VALGRIND_BUILD_DIR: somewhere else to build
 
+source "$root/.ci/packages.sh"
+install_missing valgrind  # Debian; needs root
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOCKETKNIGHT_WERROR=ON
 cmake --build "$build" --target pocketknight_console robustness_tests host_tests
 
