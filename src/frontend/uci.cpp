@@ -183,17 +183,6 @@ Move root_move_named(const char *p, const char *end) {
     return 0;
 }
 
-// Returns the first legal move of the root list, or 0.
-Move first_legal_root_move() {
-    for (int i = 0; i < ply_first_move[1]; ++i) {
-        if (make_move(move_stack[i].move)) {
-            unmake_move();
-            return move_stack[i].move;
-        }
-    }
-    return 0;
-}
-
 // Forgets the oldest records of a game that has filled the record up to HISTORY_LIMIT, keeping
 // the position and its latest HISTORY_KEPT half-moves; returns 1 when it did.
 int make_room_in_history() {

@@ -30,7 +30,8 @@ void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t
     hooks.iteration(report);
 }
 
-// Returns the first move of the root list that make_move accepts, or 0.
+}  // namespace
+
 Move first_legal_root_move() {
     for (int i = 0; i < ply_first_move[1]; ++i) {
         if (make_move(move_stack[i].move)) {
@@ -40,8 +41,6 @@ Move first_legal_root_move() {
     }
     return 0;
 }
-
-}  // namespace
 
 void find_best_move(const SearchHooks &hooks) {
     // Step 1. The book answers first.
