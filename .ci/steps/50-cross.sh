@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real targets: 32-bit Windows (mingw-w64, tested under Wine) and 32-bit
-# ARM Linux (arm-linux-gnueabihf, tested under qemu-arm), built side by side.
+# ARM Linux (arm-linux-gnueabihf, tested under qemu-arm), built side by side, and the 64-bit
+# Windows library (built only, for its size: its tests would need wine64).
 # Installs the cross compilers, Wine and qemu when they are missing. The
 # emulated ARM suite leaves out the tests labelled slow and the soak games. Ends with the sizes
 # of the stripped library on each target.
@@ -8,6 +9,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 win32="$root/build-win32"
+win64="$root/build-win64"
 arm="$root/build-arm"
 sysroot=/usr/arm-linux-gnueabihf
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -55,6 +57,13 @@ windows() {
     echo "Windows tests under Wine: $(($(date +%s) - start))s"
 }
 
+# Builds the 64-bit Windows library alone.
+windows64() {
+    cmake -S "$root" -B "$win64" -G Ninja -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_TESTS=OFF \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+    cmake --build "$win64" --target pocketknight
+}
+
 # Builds GoogleTest and the engine for ARM, then runs the suite under qemu-arm.
 arm() {
     local toolchain="$root/cmake/arm-linux-gnueabihf.cmake"
@@ -69,21 +78,27 @@ arm() {
     echo "ARM tests under qemu-arm: $(($(date +%s) - start))s"
 }
 
-# Step 3. Both targets at once, each with its own log, shown when it ends.
+# Step 3. The targets at once, each with its own log, shown when it ends.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 windows >"$logs/windows.log" 2>&1 &
 windows_pid=$!
 arm >"$logs/arm.log" 2>&1 &
 arm_pid=$!
+windows64 >"$logs/windows64.log" 2>&1 &
+windows64_pid=$!
 windows_rc=0
 arm_rc=0
+windows64_rc=0
 wait "$windows_pid" || windows_rc=$?
 wait "$arm_pid" || arm_rc=$?
+wait "$windows64_pid" || windows64_rc=$?
 echo "==== Windows (i686, Wine): exit $windows_rc"
 cat "$logs/windows.log"
 echo "==== ARM (arm-linux-gnueabihf, qemu-arm): exit $arm_rc"
 cat "$logs/arm.log"
+echo "==== Windows (x86-64, library only): exit $windows64_rc"
+cat "$logs/windows64.log"
 
 # Step 4. The stripped library on each target (and on this machine, when its build is there);
 # a handheld gives it 64 KiB, so a larger one fails the step.
@@ -102,7 +117,8 @@ size_of() { # strip-command file label
 }
 echo "==== stripped library sizes"
 size_of i686-w64-mingw32-strip "$win32/pocketknight.dll" "Windows i686"
+size_of x86_64-w64-mingw32-strip "$win64/pocketknight.dll" "Windows x86-64"
 size_of arm-linux-gnueabihf-strip "$arm/libpocketknight.so" "Linux ARM 32-bit"
 size_of strip "$root/build/libpocketknight.so" "Linux x86-64"
 
-((windows_rc == 0 && arm_rc == 0 && size_rc == 0))
+((windows_rc == 0 && arm_rc == 0 && windows64_rc == 0 && size_rc == 0))
