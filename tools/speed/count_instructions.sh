@@ -8,14 +8,13 @@
 # Defaults: build and build-arm. A target whose program is missing, or whose counter is not
 # installed (valgrind; qemu-user, gcc and the arm-linux-gnueabihf sysroot), is left out.
 # The ARM counter lives beside this tree in ../shared/tools/arm-insn-count unless ARM_INSN_COUNT
-# names its count.sh.
+# names its count.sh (as a work tree checked out elsewhere must).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 native=${1:-$root/build}
 arm=${2:-$root/build-arm}
 arm_count=${ARM_INSN_COUNT:-$root/../shared/tools/arm-insn-count/count.sh}
-[ -f "$arm_count" ] || arm_count=/work/shared/tools/arm-insn-count/count.sh
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
