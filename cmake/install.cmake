@@ -75,8 +75,8 @@ foreach(page IN LISTS pk_pages)
 endforeach()
 list(TRANSFORM pk_pages PREPEND ${PROJECT_BINARY_DIR}/man/)
 install(FILES ${pk_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-# XBoard's engine-list entry: exactly three lines, the first the fixed phrase XBoard's format
-# opens with ("plugin spec 0.0"), then the command and the protocol; it has no room for a comment.
+# XBoard's engine-list entry: exactly three lines, the first the fixed phrase that marks the
+# format and its version, then the command and the protocol; it has no room for a comment.
 install(FILES packaging/pocketknight.eng DESTINATION ${POCKETKNIGHT_INSTALL_GAMESDATADIR}/plugins/xboard)
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
