@@ -47,19 +47,9 @@ std::int32_t read_line(void *context, char *buffer, std::int32_t capacity) {
     return 1;
 }
 
-bool echo = false;  // POCKETKNIGHT_FUZZ_ECHO set: show the conversation, to study a corpus entry
-
-std::int32_t print_formatted(void *, const char *format, va_list args) {
-    char text[512];
-    std::int32_t n = std::vsnprintf(text, sizeof text, format, args);
-    if (echo) std::fputs(text, stdout);
-    return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    echo = std::getenv("POCKETKNIGHT_FUZZ_ECHO") != nullptr;
     fuzz::install_racing_clock();
     static const char book[] =
         "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6\n"
@@ -76,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     EngineHost host{};
     host.host_context = &input;
     host.read_line = &read_line;
-    host.print_formatted = &print_formatted;
+    host.print_formatted = &fuzz::print_maybe_echoed;
     if (Run(&host) != 0) std::abort();
     // Whatever the conversation did, the game state it leaves is sound.
-    if (game_ply < 0 || game_ply >= GAME_HISTORY_CAPACITY || search_ply != 0 || !position_ok()) std::abort();
+    fuzz::check_game_state_sound();
     return 0;
 }

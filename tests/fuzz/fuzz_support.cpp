@@ -35,6 +35,18 @@ EngineHost quiet_host{};
 
 }  // namespace
 
+std::int32_t print_maybe_echoed(void *, const char *format, va_list args) {
+    static const bool echo = std::getenv("POCKETKNIGHT_FUZZ_ECHO") != nullptr;
+    char text[1024];
+    std::int32_t n = std::vsnprintf(text, sizeof text, format, args);
+    if (echo) std::fputs(text, stdout);
+    return n;
+}
+
+void check_game_state_sound() {
+    if (game_ply < 0 || game_ply >= GAME_HISTORY_CAPACITY || search_ply != 0 || !position_ok()) std::abort();
+}
+
 void install_quiet_host() {
     quiet_host.read_line = &no_input;
     quiet_host.print_formatted = &quiet_print;

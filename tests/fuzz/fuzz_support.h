@@ -2,11 +2,20 @@
 // directory and a game chosen by the input's bytes.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace fuzz {
+
+// A print_formatted callback: formats the engine's output and shows it on standard output only
+// when POCKETKNIGHT_FUZZ_ECHO is set, to study a corpus entry.
+std::int32_t print_maybe_echoed(void *context, const char *format, va_list args);
+
+// Aborts unless the game state a conversation left is sound: the game ply within the record, no
+// search under way and the kept state in step with the board.
+void check_game_state_sound();
 
 // Makes the engine's output go nowhere (formatted all the same, so bad formats still show).
 void install_quiet_host();

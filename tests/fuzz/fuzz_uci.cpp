@@ -33,22 +33,12 @@ std::uint32_t stopping_tick() {
     return reads * 1000u;
 }
 
-bool echo = false;  // POCKETKNIGHT_FUZZ_ECHO set: show the conversation, to study a corpus entry
-
-std::int32_t print_formatted(void *, const char *format, va_list args) {
-    char text[1024];
-    std::int32_t n = std::vsnprintf(text, sizeof text, format, args);
-    if (echo) std::fputs(text, stdout);
-    return n;
-}
-
 EngineHost host{};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    echo = std::getenv("POCKETKNIGHT_FUZZ_ECHO") != nullptr;
-    host.print_formatted = &print_formatted;
+    host.print_formatted = &fuzz::print_maybe_echoed;
     static const char book[] =
         "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6\n"
         "e2e4 c7c5 g1f3 d7d6\n"
@@ -74,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     uci_take_line("quit");
     // Whatever the conversation did, the game state it leaves is sound.
-    if (game_ply < 0 || game_ply >= GAME_HISTORY_CAPACITY || search_ply != 0 || !position_ok()) std::abort();
+    fuzz::check_game_state_sound();
     return 0;
 }
