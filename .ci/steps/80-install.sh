@@ -74,7 +74,7 @@ dpkg-deb -f "$deb" Section | grep -qx games || fail "the package is not in secti
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/games/plugins/xboard/pocketknight.eng >"$scratch/eng"
 cmp -s packaging/pocketknight.eng "$scratch/eng" || fail "pocketknight.eng: $(cat "$scratch/eng")"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pocketknight/copyright >"$scratch/copyright"
-for licence in 'License: Expat' 'License: CC0-1.0' 'CC0 1.0 Universal' 'Permission is hereby granted'; do
+for licence in 'License: Expat' 'License: CC0-1.0' 'CC0 1.0 Universal' 'Permission is hereby granted' 'License: GPL-2+'; do
     grep -q "$licence" "$scratch/copyright" || fail "the copyright file lacks \"$licence\""
 done
 

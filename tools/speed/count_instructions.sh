@@ -6,15 +6,15 @@
 #   tools/speed/count_instructions.sh [x86-64-build-dir] [arm-build-dir]
 #
 # Defaults: build and build-arm. A target whose program is missing, or whose counter is not
-# installed (valgrind; qemu-user, gcc and the arm-linux-gnueabihf sysroot), is left out.
-# The ARM counter lives beside this tree in ../shared/tools/arm-insn-count unless ARM_INSN_COUNT
-# names its count.sh (as a work tree checked out elsewhere must).
+# installed (valgrind; qemu-user, a C compiler and the arm-linux-gnueabihf sysroot), is left out.
+# The ARM counter is this directory's qemu plugin, insn_count.c, which the script compiles into the
+# ARM build directory when that copy is missing or older than its source.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 native=${1:-$root/build}
 arm=${2:-$root/build-arm}
-arm_count=${ARM_INSN_COUNT:-$root/../shared/tools/arm-insn-count/count.sh}
+sysroot=/usr/arm-linux-gnueabihf
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -36,10 +36,16 @@ else
     echo "x86-64: no $native/pocketknight or no valgrind, left out"
 fi
 
-if [ -x "$arm/pocketknight" ] && command -v qemu-arm >/dev/null && [ -f "$arm_count" ]; then
-    printf 'bench\nbye\n' | "$arm_count" "$arm/pocketknight" >"$scratch/arm.out" 2>"$scratch/arm.err"
-    n=$(sed -n 's/^arm instructions: //p' "$scratch/arm.err")
+if [ -x "$arm/pocketknight" ] && command -v qemu-arm >/dev/null && [ -d "$sysroot" ]; then
+    plugin=$arm/insn_count.so
+    if [ ! "$plugin" -nt "$here/insn_count.c" ] || [ ! "$plugin" -nt "$here/qemu_plugin_api.h" ]; then
+        "${CC:-cc}" -shared -fPIC -O2 -o "$plugin" "$here/insn_count.c"
+    fi
+    # qemu-arm refuses -plugin when it was built without plugin support: say why and stop.
+    printf 'bench\nbye\n' | qemu-arm -L "$sysroot" -plugin "$plugin" "$arm/pocketknight" \
+        >"$scratch/arm.out" 2>"$scratch/arm.err" || { cat "$scratch/arm.err" >&2; exit 1; }
+    n=$(sed -n 's/^instructions: //p' "$scratch/arm.err")
     report arm "$n" "$scratch/arm.out"
 else
-    echo "arm: no $arm/pocketknight, no qemu-arm or no counter at $arm_count, left out"
+    echo "arm: no $arm/pocketknight, no qemu-arm or no $sysroot, left out"
 fi
