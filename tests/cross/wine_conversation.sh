@@ -16,7 +16,7 @@
 #   book_path_fits          the book's path is exactly 255 characters: found
 #   book_path_too_long      the book's path is 256 characters: missing
 #   exe_path_too_long       the executable's own path does not fit 256 characters: missing
-#   book_non_ascii_dir      a directory name outside ASCII (Latin-1) survives the narrow conversion
+#   book_non_ascii_dir      directory names outside ASCII, within Latin-1 and beyond it, find the book
 #   timed_search            a search stopped by its time limit (the time-out jump) still plays its move
 #   replies_before_next_line each reply reaches the pipe before the host reads the next line
 #
@@ -202,9 +202,11 @@ exe_path_too_long)
     book_case "$dir/pocketknight.exe" "$work" missing
     ;;
 book_non_ascii_dir)
-    install_host "$work/échecs" pocketknight.exe
-    echo "$book_line" >"$work/échecs/book.txt"
-    book_case "$work/échecs/pocketknight.exe" "$work" found
+    for dir in "$work/échecs" "$work/шахматы ♞"; do
+        install_host "$dir" pocketknight.exe
+        echo "$book_line" >"$dir/book.txt"
+        book_case "$dir/pocketknight.exe" "$work" found || exit 1
+    done
     ;;
 timed_search)
     # A search far too deep for one second leaves by the time-out jump and still plays its move.
