@@ -14,7 +14,8 @@
 #   clock         go wtime/btime: the side to move's clock sets the time, and the move comes in it
 #   zip           the release zip unpacked into a folder with spaces and letters beyond ASCII, its files
 #                 those README.md names; both programs, started from elsewhere, find the book there
-#   xboard_game   a clocked game in xboard (under Xvfb) through polyglot against Fairy-Max
+#   xboard_game   two clocked games (0:10) in xboard (under Xvfb) through polyglot against Fairy-Max, from
+#                 the initial position (the book's moves first) and from a capture-promotion for each side
 set -u
 export LC_ALL=C.UTF-8
 build=$(cd "${1:?usage: uci_program.sh <build-dir> <case>}" && pwd)
@@ -192,8 +193,8 @@ export WINEPREFIX='$WINEPREFIX' WINEARCH=$WINEARCH WINEDEBUG=-all WINEDLLOVERRID
 exec wine '$build/pocketknight-uci.exe'
 EOF
     chmod +x "$work/engine/pocketknight-uci"
-    python3 "$source_dir/tests/gui/xboard_match.py" --uci --engine "$work/engine/pocketknight-uci" --games 1 --openings openings.pgn \
-        --time-control 0:15 --increment 0 --out "$work/match"
+    python3 "$source_dir/tests/gui/xboard_match.py" --uci --engine "$work/engine/pocketknight-uci" --games 2 --openings openings.pgn \
+        --time-control 0:10 --increment 0 --out "$work/match"
     ;;
 *)
     echo "unknown case $case_name" >&2
