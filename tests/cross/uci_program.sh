@@ -9,6 +9,8 @@
 #                 and go waited for (uciok, readyok, bestmove); what the program prints, with times,
 #                 speeds and the book's folder masked, must be tests/cross/wine/uci_conversation.out
 #                 (the native program's output) in "\n" lines, and quit must end it with status 0
+#   record        the same conversation with the native program, written to that file (after a change
+#                 of what the program prints on purpose)
 #   stop          go infinite, isready answered during it, stop answered by bestmove within 100 ms,
 #                 three times (measured from the stop line, so Wine's start-up does not count)
 #   clock         go wtime/btime: the side to move's clock sets the time, and the move comes in it
@@ -89,7 +91,7 @@ mask() {
 }
 
 case "$case_name" in
-conversation)
+conversation | record)
     start "${program[@]}"
     ok=0
     while IFS= read -r command; do
@@ -102,6 +104,11 @@ conversation)
         esac || { ok=1; break; }
     done <"$here/wine/uci_conversation.in"
     finish || ok=1
+    if [ "$ok" = 0 ] && [ "$case_name" = record ]; then
+        mask <"$work/got" >"$here/wine/uci_conversation.out"
+        echo "recorded $(wc -l <"$work/got") lines in $here/wine/uci_conversation.out"
+        exit 0
+    fi
     if [ "$ok" = 0 ] && ! mask <"$work/got" | cmp -s "$here/wine/uci_conversation.out" -; then
         echo "FAIL: the output differs from $here/wine/uci_conversation.out"
         mask <"$work/got" | diff "$here/wine/uci_conversation.out" - | head -40
