@@ -29,6 +29,7 @@ rm -rf "$work"
 mkdir -p "$work"
 
 if [ -f "$build/pocketknight-uci.exe" ]; then
+    # shellcheck source=wine_env.sh
     . "$here/wine_env.sh"
     program=(wine "$build/pocketknight-uci.exe")
 else
@@ -178,8 +179,11 @@ zip)
     [ "$line" = "option name BookFile type string default $windows_path" ] ||
         { echo "FAIL: not the book beside the exe: $line"; ok=1; }
     send 'position startpos' && send 'go depth 5' && expect 'bestmove *' || exit 1
-    [[ $line =~ ^bestmove\ (e2e4|d2d4|c2c4|g1f3)$ ]] && ! grep -q '^info ' "$work/got" ||
-        { echo "FAIL: no book move:"; cat "$work/got"; ok=1; }
+    if ! [[ $line =~ ^bestmove\ (e2e4|d2d4|c2c4|g1f3)$ ]] || grep -q '^info ' "$work/got"; then
+        echo "FAIL: no book move:"
+        cat "$work/got"
+        ok=1
+    fi
     send quit && finish || ok=1
     # The console program loads the DLL beside it and finds the book too.
     printf 'on\nbye\n' | (cd "$work" && wine "$folder/pocketknight.exe") >"$work/console" 2>&1 || ok=1

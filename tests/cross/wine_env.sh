@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # $build is the caller's
 # Sourced by the Wine checks, with $build set to the Windows build directory: the Wine prefix
 # they share in it, and a Windows of the DLL's width.
 export WINEPREFIX="$build/wineprefix"
