@@ -6,6 +6,8 @@
 #                  on, the slow tests included (build-asan)
 #   make clang     build and test with clang, warnings as errors (build-clang)
 #   make deb       build the Debian package build-deb/pocketknight_<version>_<arch>.deb
+#   make windows-zip build the Windows releases build-win/pocketknight-<version>-win32.zip and
+#                  -win64.zip with mingw-w64 (build-win/win32, build-win/win64)
 # With CI set in the environment, warnings are errors in the plain build too (clang: always).
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -16,7 +18,7 @@ CONFIGURE := cmake -S . -G Ninja
 export ASAN_OPTIONS ?= abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build play test test-long sanitize clang deb clean
+.PHONY: all build play test test-long sanitize clang deb windows-zip clean
 
 all: build
 
@@ -64,8 +66,17 @@ deb:
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && umask 022 && cpack -G DEB
 
+# Each Windows build makes its zip; here both are written to build-win/.
+windows-zip:
+	$(CONFIGURE) -B build-win/win32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+	  -DPOCKETKNIGHT_WERROR=$(WERROR) -DPOCKETKNIGHT_TESTS=OFF -DPOCKETKNIGHT_PACKAGE_DIR=$(CURDIR)/build-win
+	cmake --build build-win/win32 -j $(JOBS) --target windows_zip
+	$(CONFIGURE) -B build-win/win64 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
+	  -DPOCKETKNIGHT_WERROR=$(WERROR) -DPOCKETKNIGHT_TESTS=OFF -DPOCKETKNIGHT_PACKAGE_DIR=$(CURDIR)/build-win
+	cmake --build build-win/win64 -j $(JOBS) --target windows_zip
+
 clean:
-	rm -rf build build-asan build-clang build-deb
+	rm -rf build build-asan build-clang build-deb build-win
 
 # The engine in the browser: make web, make serve-web [PORT=8000], make clean-web.
 include web/web.mk

@@ -3,37 +3,29 @@
 // A thread of its own reads the input, so that isready, stop and ponderhit are answered while
 // the engine searches; the engine itself runs on the main thread, one queued line at a time.
 #include <algorithm>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "frontend/uci.h"
 #include "host/port.h"
 #include "pocketknight/engine_host.h"
+#include "uci_threads.h"
 
 namespace {
 
 // A longer line is cut here: far more than a position with a whole game's moves needs.
 constexpr std::size_t LINE_LIMIT = std::size_t{1} << 20;
 
-// The queue between the threads. These objects are never destroyed: the reader may still be
+// The queue between the threads, under the queue lock. Never destroyed: the reader may still be
 // waiting for input when the program ends.
-struct Shared {
-    std::mutex queue_lock;  // the queue, and every call of uci_accept
-    std::condition_variable changed;
-    std::deque<std::string> lines;
-    std::mutex output_lock;  // one printed piece at a time
-};
-Shared &shared = *new Shared;
+std::deque<std::string> &lines = *new std::deque<std::string>;
 
 // Prints one piece of the engine's output and sends it on at once.
 std::int32_t print_formatted(void *, const char *format, va_list args) {
-    std::lock_guard<std::mutex> hold(shared.output_lock);
+    Hold hold(Guarded::output);
     int n = std::vfprintf(stdout, format, args);
     std::fflush(stdout);
     return n;
@@ -63,37 +55,41 @@ void read_input() {
         bool more = read_line(line);
         if (!more) line = "quit";
         {
-            std::lock_guard<std::mutex> hold(shared.queue_lock);
-            if (uci_accept(line.c_str()) == UCI_QUEUED) shared.lines.push_back(line);
+            Hold hold(Guarded::queue);
+            if (uci_accept(line.c_str()) == UCI_QUEUED) lines.push_back(line);
         }
-        shared.changed.notify_all();
+        announce_queue_change();
         if (!more) return;
     }
 }
 
 // Holds the engine's thread until the open-ended search that has ended may give its move.
 void wait_for_release() {
-    std::unique_lock<std::mutex> hold(shared.queue_lock);
-    shared.changed.wait(hold, [] { return uci_search_released() != 0; });
+    Hold hold(Guarded::queue);
+    while (uci_search_released() == 0) wait_for_queue_change();
 }
 
 }  // namespace
 
 int main() {
+    prepare_standard_streams();
     EngineHost host{};
     host.print_formatted = &print_formatted;
     active_host = &host;
     uci_wait_hook = &wait_for_release;
     uci_begin();
 
-    std::thread(read_input).detach();
+    if (!start_detached_thread(read_input)) {
+        std::fputs("pocketknight-uci: cannot start the input reader\n", stderr);
+        return 1;
+    }
     for (;;) {
         std::string line;
         {
-            std::unique_lock<std::mutex> hold(shared.queue_lock);
-            shared.changed.wait(hold, [] { return !shared.lines.empty(); });
-            line = std::move(shared.lines.front());
-            shared.lines.pop_front();
+            Hold hold(Guarded::queue);
+            while (lines.empty()) wait_for_queue_change();
+            line = std::move(lines.front());
+            lines.pop_front();
         }
         if (!uci_execute(line.c_str())) break;
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The real targets: 32-bit Windows (mingw-w64, tested under Wine) and 32-bit
-# ARM Linux (arm-linux-gnueabihf, tested under qemu-arm), built side by side, and the 64-bit
-# Windows library (built only, for its size: its tests would need wine64).
-# Installs the cross compilers, Wine and qemu when they are missing. The
+# The real targets: 32-bit and 64-bit Windows (mingw-w64, tested under Wine, with their release
+# zips) and 32-bit ARM Linux (arm-linux-gnueabihf, tested under qemu-arm), built side by side.
+# Installs the cross compilers, Wine, qemu, and xboard with polyglot, Xvfb and Fairy-Max for the
+# Windows UCI program's clocked game, when they are missing. The
 # emulated ARM suite leaves out the tests labelled slow and the soak games. Ends with the sizes
 # of the stripped library on each target.
 set -euo pipefail
@@ -17,7 +17,8 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Step 1. The tools, from Debian's packages; 32-bit Wine needs the i386 architecture.
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
-for p in mingw-w64 gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user wine wine32:i386 libgtest-dev; do
+for p in mingw-w64 gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user wine wine32:i386 wine64 libgtest-dev \
+    xboard polyglot xvfb xauth fairymax python3; do
     installed "$p" || missing+=("$p")
 done
 if ((${#missing[@]} > 0)); then
@@ -47,21 +48,14 @@ if [[ ! -e $binfmt/qemu-arm ]]; then
     arm_exclude='^soak_|^(ConsoleHost|ReadmeHost|UciProgram)\.'
 fi
 
-# Builds and tests the Windows target.
+# Builds and tests one Windows target: its build directory and its processor.
 windows() {
-    cmake -S "$root" -B "$win32" -G Ninja -DPOCKETKNIGHT_WERROR=ON \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-    cmake --build "$win32"
+    cmake -S "$root" -B "$1" -G Ninja -DPOCKETKNIGHT_WERROR=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$2.cmake"
+    cmake --build "$1"
     local start=$(date +%s)
-    ctest --test-dir "$win32" -j "$jobs" --output-on-failure
-    echo "Windows tests under Wine: $(($(date +%s) - start))s"
-}
-
-# Builds the 64-bit Windows library alone.
-windows64() {
-    cmake -S "$root" -B "$win64" -G Ninja -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_TESTS=OFF \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
-    cmake --build "$win64" --target pocketknight
+    ctest --test-dir "$1" -j "$jobs" --output-on-failure
+    echo "Windows ($2) tests under Wine: $(($(date +%s) - start))s"
 }
 
 # Builds GoogleTest and the engine for ARM, then runs the suite under qemu-arm.
@@ -81,11 +75,11 @@ arm() {
 # Step 3. The targets at once, each with its own log, shown when it ends.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-windows >"$logs/windows.log" 2>&1 &
+windows "$win32" i686 >"$logs/windows.log" 2>&1 &
 windows_pid=$!
 arm >"$logs/arm.log" 2>&1 &
 arm_pid=$!
-windows64 >"$logs/windows64.log" 2>&1 &
+windows "$win64" x86_64 >"$logs/windows64.log" 2>&1 &
 windows64_pid=$!
 windows_rc=0
 arm_rc=0
@@ -97,7 +91,7 @@ echo "==== Windows (i686, Wine): exit $windows_rc"
 cat "$logs/windows.log"
 echo "==== ARM (arm-linux-gnueabihf, qemu-arm): exit $arm_rc"
 cat "$logs/arm.log"
-echo "==== Windows (x86-64, library only): exit $windows64_rc"
+echo "==== Windows (x86-64, Wine): exit $windows64_rc"
 cat "$logs/windows64.log"
 
 # Step 4. The stripped library on each target (and on this machine, when its build is there);

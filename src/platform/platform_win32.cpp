@@ -1,11 +1,9 @@
 // The platform services on Windows: the system tick, the host executable's
-// path and wide file names. Paths pass through the narrow form the engine
-// uses (wcstombs / mbstowcs) and are opened by their wide form (_wfopen).
+// path and wide file names. The engine's narrow paths are UTF-8, so that every
+// directory name survives; they are opened by their wide form (_wfopen).
 #include "platform/platform.h"
 #include "platform/system.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <cwchar>
 
 #include <windows.h>
@@ -25,15 +23,15 @@ int system_executable_directory(char *out, int capacity) {
     wchar_t *backslash = std::wcsrchr(exe, L'\\');
     if (backslash == nullptr) return -1;
     backslash[1] = L'\0';
-    std::size_t len = std::wcstombs(out, exe, static_cast<std::size_t>(capacity));
-    if (len == static_cast<std::size_t>(-1) || len >= static_cast<std::size_t>(capacity))
-        return -1;  // not convertible or no room for the NUL
-    return static_cast<int>(len);
+    // The length includes the NUL; 0 when the name is not convertible or does not fit.
+    int len = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, exe, -1, out, capacity, nullptr, nullptr);
+    return len > 0 ? len - 1 : -1;
 }
 
 std::FILE *platform_open_for_reading(const char *path) {
+    // A path that is not UTF-8 is taken in the system's ANSI code page, as a GUI may send it.
     wchar_t wide[PLATFORM_PATH_CAPACITY];
-    std::size_t len = std::mbstowcs(wide, path, PLATFORM_PATH_CAPACITY);
-    if (len == static_cast<std::size_t>(-1) || len >= static_cast<std::size_t>(PLATFORM_PATH_CAPACITY)) return nullptr;
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, PLATFORM_PATH_CAPACITY) == 0)
+        return nullptr;  // no room for it
     return _wfopen(wide, L"r");
 }

@@ -1,7 +1,6 @@
 #!/bin/sh
 # Checks pocketknight.dll as a host meets it: its only export is Run, under
-# that plain name (no _Run, no Run@4), and it needs no DLL beyond the
-# system's own (no C++ or GCC run-time DLL has to travel with it).
+# that plain name (no _Run, no Run@4). check_imports.sh checks what it imports.
 #
 #   check_dll.sh <objdump> <pocketknight.dll>
 set -u
@@ -12,7 +11,6 @@ headers=$("$objdump" -p "$dll") || exit 1
 # The names of the export table, one a line.
 exports=$(printf '%s\n' "$headers" |
     sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p')
-imports=$(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort)
 
 failed=0
 if [ "$exports" != "Run" ]; then
@@ -20,10 +18,5 @@ if [ "$exports" != "Run" ]; then
     printf '%s\n' "$exports"
     failed=1
 fi
-if [ "$imports" != "$(printf 'KERNEL32.dll\nmsvcrt.dll')" ]; then
-    echo "FAIL: the DLL imports more than KERNEL32.dll and msvcrt.dll:"
-    printf '%s\n' "$imports"
-    failed=1
-fi
-[ "$failed" = 0 ] && echo "ok: exports Run only; imports KERNEL32.dll and msvcrt.dll"
+[ "$failed" = 0 ] && echo "ok: exports Run only"
 exit "$failed"

@@ -16,7 +16,7 @@
 #   book_path_fits          the book's path is exactly 255 characters: found
 #   book_path_too_long      the book's path is 256 characters: missing
 #   exe_path_too_long       the executable's own path does not fit 256 characters: missing
-#   book_non_ascii_dir      a directory name outside ASCII (Latin-1) survives the narrow conversion
+#   book_non_ascii_dir      directory names outside ASCII, within Latin-1 and beyond it, find the book
 #   timed_search            a search stopped by its time limit (the time-out jump) still plays its move
 #   replies_before_next_line each reply reaches the pipe before the host reads the next line
 #
@@ -28,16 +28,7 @@ case_name=${2:?usage: wine_conversation.sh <build-dir> <case>}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 
-export WINEPREFIX="$build/wineprefix"
-# A 32-bit DLL gets a 32-bit Windows (wine32), a 64-bit one a 64-bit Windows (wine64).
-pe_offset=$(od -An -tu4 -j60 -N4 "$build/pocketknight.dll" | tr -d ' ')
-if [ "$(od -An -tx2 -j$((pe_offset + 4)) -N2 "$build/pocketknight.dll" | tr -d ' ')" = 014c ]; then  # IMAGE_FILE_MACHINE_I386
-    export WINEARCH=win32
-else
-    export WINEARCH=win64
-fi
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+. "$here/wine_env.sh"
 work="$build/wine-cases/${case_name//[:\/]/_}"
 
 if [ "$case_name" = prefix ]; then
@@ -202,9 +193,11 @@ exe_path_too_long)
     book_case "$dir/pocketknight.exe" "$work" missing
     ;;
 book_non_ascii_dir)
-    install_host "$work/échecs" pocketknight.exe
-    echo "$book_line" >"$work/échecs/book.txt"
-    book_case "$work/échecs/pocketknight.exe" "$work" found
+    for dir in "$work/échecs" "$work/шахматы ♞"; do
+        install_host "$dir" pocketknight.exe
+        echo "$book_line" >"$dir/book.txt"
+        book_case "$dir/pocketknight.exe" "$work" found || exit 1
+    done
     ;;
 timed_search)
     # A search far too deep for one second leaves by the time-out jump and still plays its move.
