@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "perft_positions.h"
+
 namespace {
 
 struct ToolRun {
@@ -42,6 +44,16 @@ TEST(PerftTool, PrintsTheLeafCountAsItsLastLineAndTheSpeedOnStandardError) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "8902\n");
     EXPECT_NE(r.err.find("nodes per second"), std::string::npos) << r.err;
+}
+
+// The tool agrees with the perft table at depth 3, every make/unmake checked on the way.
+TEST(PerftTool, CountsEveryPositionOfThePerftTableChecked) {
+    ASSERT_EQ(perft_positions.size(), PERFT_POSITION_COUNT);
+    for (const PerftPosition &p : perft_positions) {
+        const ToolRun r = run_tool("'" + p.fen + "' 3 --check");
+        EXPECT_EQ(r.status, 0) << p.name << ": " << r.err;
+        EXPECT_EQ(r.out, std::to_string(p.leaves[2]) + "\n") << p.name;
+    }
 }
 
 TEST(PerftTool, DivideListsTheRootMovesInCoordinateTextBeforeTheTotal) {
