@@ -15,32 +15,37 @@ sysroot=/usr/arm-linux-gnueabihf
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Step 1. The tools, from Debian's packages; 32-bit Wine needs the i386 architecture.
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-missing=()
-for p in mingw-w64 gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user wine wine32:i386 libgtest-dev; do
-    installed "$p" || missing+=("$p")
-done
-if ((${#missing[@]} > 0)); then
-    echo "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+source "$root/.ci/packages.sh"
+if ! is_installed wine32:i386 && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
 fi
+install_missing mingw-w64 gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user wine wine32:i386 libgtest-dev
 
 # Step 2. Tests that start the ARM console host as a child process need the kernel to hand
 # ARM programs to qemu-arm; register that when the machine allows it, else leave those out.
+# What this step mounts or registers it removes again when it ends (see cleanup below), so that
+# the machine is left as it was found.
 export QEMU_LD_PREFIX=$sysroot
 # The soak driver's games, process against process, are for the native build; emulated, they
 # outrun their time limit.
 arm_exclude='^soak_'
 binfmt=/proc/sys/fs/binfmt_misc
-if [[ ! -e $binfmt/register ]]; then
-    mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
+mounted_binfmt=no
+registered_qemu_arm=no
+logs=$(mktemp -d)
+cleanup() {
+    rm -rf "$logs"
+    if [[ $registered_qemu_arm == yes ]]; then echo -1 >"$binfmt/qemu-arm" || true; fi
+    if [[ $mounted_binfmt == yes ]]; then umount "$binfmt" || true; fi
+}
+trap cleanup EXIT
+if [[ ! -e $binfmt/register ]] && mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null; then
+    mounted_binfmt=yes
 fi
-if [[ ! -e $binfmt/qemu-arm && -w $binfmt/register ]]; then
+if [[ ! -e $binfmt/qemu-arm && -w $binfmt/register ]] &&
     printf '%s' ':qemu-arm:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-arm:' \
-        >"$binfmt/register" 2>/dev/null || true
+        >"$binfmt/register" 2>/dev/null; then
+    registered_qemu_arm=yes
 fi
 if [[ ! -e $binfmt/qemu-arm ]]; then
     echo "no qemu-arm binfmt handler: the tests that start the ARM console host or UCI program as a child are left out"
@@ -79,8 +84,6 @@ arm() {
 }
 
 # Step 3. The targets at once, each with its own log, shown when it ends.
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
 windows >"$logs/windows.log" 2>&1 &
 windows_pid=$!
 arm >"$logs/arm.log" 2>&1 &
