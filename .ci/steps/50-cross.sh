@@ -21,36 +21,15 @@ if ! is_installed wine32:i386 && ! dpkg --print-foreign-architectures | grep -qx
 fi
 install_missing mingw-w64 gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user wine wine32:i386 libgtest-dev
 
-# Step 2. Tests that start the ARM console host as a child process need the kernel to hand
-# ARM programs to qemu-arm; register that when the machine allows it, else leave those out.
-# What this step mounts or registers it removes again when it ends (see cleanup below), so that
-# the machine is left as it was found.
+# Step 2. Every ARM program runs under qemu-arm named explicitly: CTest's emulator for the test
+# programs, and the tests that start a program as a child put it before the program's path
+# (tests/support/child_process.h), so that nothing is registered with the kernel.
 export QEMU_LD_PREFIX=$sysroot
 # The soak driver's games, process against process, are for the native build; emulated, they
 # outrun their time limit.
 arm_exclude='^soak_'
-binfmt=/proc/sys/fs/binfmt_misc
-mounted_binfmt=no
-registered_qemu_arm=no
 logs=$(mktemp -d)
-cleanup() {
-    rm -rf "$logs"
-    if [[ $registered_qemu_arm == yes ]]; then echo -1 >"$binfmt/qemu-arm" || true; fi
-    if [[ $mounted_binfmt == yes ]]; then umount "$binfmt" || true; fi
-}
-trap cleanup EXIT
-if [[ ! -e $binfmt/register ]] && mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null; then
-    mounted_binfmt=yes
-fi
-if [[ ! -e $binfmt/qemu-arm && -w $binfmt/register ]] &&
-    printf '%s' ':qemu-arm:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-arm:' \
-        >"$binfmt/register" 2>/dev/null; then
-    registered_qemu_arm=yes
-fi
-if [[ ! -e $binfmt/qemu-arm ]]; then
-    echo "no qemu-arm binfmt handler: the tests that start the ARM console host or UCI program as a child are left out"
-    arm_exclude='^soak_|^(ConsoleHost|ReadmeHost|UciProgram)\.'
-fi
+trap 'rm -rf "$logs"' EXIT
 
 # Builds and tests the Windows target.
 windows() {

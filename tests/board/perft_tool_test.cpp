@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "perft_positions.h"
 
 namespace {
@@ -32,7 +33,7 @@ ToolRun run_tool(const std::string &arguments) {
     const std::string stem = testing::TempDir() + "perft_tool_" + std::to_string(getpid());
     const std::string out = stem + "_out.txt", err = stem + "_err.txt";
     const std::string command =
-        std::string("'") + POCKETKNIGHT_BINARY_DIR + "/pocketknight-perft' " + arguments + " >" + out + " 2>" + err;
+        child_command(POCKETKNIGHT_BINARY_DIR "/pocketknight-perft") + " " + arguments + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
