@@ -21,8 +21,11 @@ std::vector<std::string> thinking_tables(const std::string &out) {
     return tables;
 }
 
-void expect_signature(const std::string &input) {
-    FakeClockScope clock(1000, 0);
+// The clock's start seeds the Zobrist keys, and no result may depend on them: each start gives other
+// keys and the same signature.
+void expect_signature(const std::string &input, std::uint32_t clock_start) {
+    SCOPED_TRACE("the clock starting at " + std::to_string(clock_start));
+    FakeClockScope clock(clock_start, 0);
     NoBookScope no_book;
     std::string out = run_conversation(input);
     std::size_t bench_at = out.rfind("\n8  . r b . . r k .\n");  // the benchmark's board
@@ -37,11 +40,13 @@ void expect_signature(const std::string &input) {
     EXPECT_EQ(tables[0], recorded_bench_table());
 }
 
-TEST(BenchSignature, NodeCountStraightAfterStartUp) { expect_signature("bench\n"); }
+TEST(BenchSignature, NodeCountStraightAfterStartUp) {
+    for (const std::uint32_t start : {1000u, 2654435769u}) expect_signature("bench\n", start);
+}
 
 TEST(BenchSignature, NodeCountAfterAGameInProgress) {
     // A game with searches of its own first: the benchmark must not inherit anything from it.
-    expect_signature("e2e4\ne7e5\nsd 3\non\ng8f6\nbench\n");
+    expect_signature("e2e4\ne7e5\nsd 3\non\ng8f6\nbench\n", 1000);
 }
 
 }  // namespace
