@@ -6,32 +6,19 @@
 # 2. node-uci, a UCI client library from npm, drives clocked games from FEN positions with
 #    analysis (go infinite, then stop); chess.js checks every move (tests/uci-client).
 # Both run at once when the machine has four cores or more. Run alone:
-#   .ci/steps/45-uci-clients.sh            (logs stay in build-ci-uci/match and build-ci-uci/client.log)
+#   .ci/steps/45-uci-clients.sh            (logs stay in build/uci-match and build/uci-client.log)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$root/build-ci-uci"
 
-# The GUI, the adapter, the virtual display, the opponent, Python for the match driver, Node.js, and
-# the certificates npm needs to reach the registry over https, when absent (Debian; needs root).
-missing=()
-for p in xboard polyglot xvfb xauth fairymax python3 ca-certificates; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-# Node.js may come from elsewhere than Debian's packages (with its own npm): ask for the commands.
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
-if ((${#missing[@]} > 0)); then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The GUI, the adapter, the virtual display, the opponent, Python for the match driver, and Node.js
+# with npm, when absent (Debian; needs root).
+source "$root/.ci/packages.sh"
+install_missing xboard polyglot xvfb xauth fairymax python3
+install_node
 
-# The UCI program only (with the book beside it).
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_TESTS=OFF
-cmake --build "$build" --target pocketknight_uci
+# The UCI program of the shared Release build (with the book beside it).
+release_build pocketknight_uci
 
 # The client libraries, at the versions package-lock.json names, in a scratch copy of the client.
 client="$(mktemp -d)"
@@ -42,13 +29,13 @@ npm ci --prefix "$client" --no-audit --no-fund --loglevel=error
 
 match() {
     python3 "$root/tests/gui/xboard_match.py" --uci --engine "$build/pocketknight-uci" --games 2 \
-        --time-control 0:10 --increment 0 --out "$build/match"
+        --time-control 0:10 --increment 0 --out "$build/uci-match"
 }
 clocked_games() {
     node "$client/clocked_game.mjs" --engine "$build/pocketknight-uci" --base 10000 --inc 100 --plies 100 \
-        >"$build/client.log" 2>&1
+        >"$build/uci-client.log" 2>&1
     local rc=$?
-    cat "$build/client.log"
+    cat "$build/uci-client.log"
     return $rc
 }
 

@@ -15,38 +15,22 @@ sysroot=/usr/arm-linux-gnueabihf
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Step 1. The tools, from Debian's packages; 32-bit Wine needs the i386 architecture.
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-missing=()
-for p in mingw-w64 gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user wine wine32:i386 wine64 libgtest-dev \
-    xboard polyglot xvfb xauth fairymax python3; do
-    installed "$p" || missing+=("$p")
-done
-if ((${#missing[@]} > 0)); then
-    echo "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+source "$root/.ci/packages.sh"
+if ! is_installed wine32:i386 && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
 fi
+install_missing mingw-w64 gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user wine wine32:i386 wine64 libgtest-dev \
+    xboard polyglot xvfb xauth fairymax python3
 
-# Step 2. Tests that start the ARM console host as a child process need the kernel to hand
-# ARM programs to qemu-arm; register that when the machine allows it, else leave those out.
+# Step 2. Every ARM program runs under qemu-arm named explicitly: CTest's emulator for the test
+# programs, and the tests that start a program as a child put it before the program's path
+# (tests/support/child_process.h), so that nothing is registered with the kernel.
 export QEMU_LD_PREFIX=$sysroot
 # The soak driver's games, process against process, are for the native build; emulated, they
 # outrun their time limit.
 arm_exclude='^soak_'
-binfmt=/proc/sys/fs/binfmt_misc
-if [[ ! -e $binfmt/register ]]; then
-    mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
-fi
-if [[ ! -e $binfmt/qemu-arm && -w $binfmt/register ]]; then
-    printf '%s' ':qemu-arm:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-arm:' \
-        >"$binfmt/register" 2>/dev/null || true
-fi
-if [[ ! -e $binfmt/qemu-arm ]]; then
-    echo "no qemu-arm binfmt handler: the tests that start the ARM console host or UCI program as a child are left out"
-    arm_exclude='^soak_|^(ConsoleHost|ReadmeHost|UciProgram)\.'
-fi
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
 # Builds and tests one Windows target: its build directory and its processor.
 windows() {
@@ -73,8 +57,6 @@ arm() {
 }
 
 # Step 3. The targets at once, each with its own log, shown when it ends.
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
 windows "$win32" i686 >"$logs/windows.log" 2>&1 &
 windows_pid=$!
 arm >"$logs/arm.log" 2>&1 &

@@ -8,32 +8,18 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-native="$root/build-ci-web"
 
-# The WebAssembly toolchain, the browser with a font that has the chess glyphs, Node.js, and the
-# certificates npm needs to reach the registry over https.
-missing=()
-for p in clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32 chromium fonts-dejavu-core nodejs \
-    ca-certificates; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-# Some machines' nodejs brings npm with it (and conflicts with Debian's npm package).
-if ! command -v npm >/dev/null; then missing+=(npm); fi
-if ((${#missing[@]} > 0)); then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The WebAssembly toolchain, the browser with a font that has the chess glyphs, and Node.js with npm.
+source "$root/.ci/packages.sh"
+install_missing clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32 chromium fonts-dejavu-core
+install_node
 
 cd "$root"
 make web
 
-# The console program only, for the searches the browser's must match.
-cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOCKETKNIGHT_WERROR=ON -DPOCKETKNIGHT_TESTS=OFF
-cmake --build "$native" --target pocketknight_console
+# The console program of the shared Release build, for the searches the browser's must match.
+release_build pocketknight_console
 
 cd "$root/web/tests"
 npm ci --no-audit --no-fund
-PK_BUILD_DIR="$native" PK_SITE_DIR="$root/build-web" npm test
+PK_BUILD_DIR="$build" PK_SITE_DIR="$root/build-web" npm test

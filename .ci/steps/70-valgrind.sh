@@ -20,7 +20,9 @@ echo "== console host: a game, XBoard mode"
 printf 'help\nd\ne2e4\nsd 2\non\nd7d5\nundo\nundo\nst 0\non\noff\nnew\nxboard\nnew\nsd 2\npost\ne2e4\nhint\nundo\nremove\nforce\ne2e4\ngo\nquit\n' |
   "${memcheck[@]}" "$build/pocketknight" >/dev/null
 echo "== console host: bench"
-printf 'bench\nd\nbye\n' | "${memcheck[@]}" "$build/pocketknight" | grep '^Nodes: 550778$'
+# The node count as recorded (the bench conversation of tests/transcripts).
+bench_nodes=$(sed -n 's/^Nodes: //p' "$root/tests/transcripts/bench.out" | head -n 1)
+printf 'bench\nd\nbye\n' | "${memcheck[@]}" "$build/pocketknight" | grep "^Nodes: $bench_nodes\$"
 echo "== end-to-end tests"
 "${memcheck[@]}" "$build/tests/host/host_tests" --gtest_brief=1
 "${memcheck[@]}" "$build/tests/robustness/robustness_tests" --gtest_brief=1 \

@@ -2,24 +2,17 @@
 # The Debian package: `make deb`, its contents checked file by file, lintian with no error,
 # its manual pages rendered by man without a warning; then, as root, installed with dpkg,
 # played from /usr/games (its book found), used by a C host through pkg-config, and purged.
-# Installs lintian, dpkg-dev, man-db, groff-base and pkg-config when they are missing.
+# First only what the README names for make deb (dpkg-dev and file), so that the command is tried
+# as a user has it; then lintian, man-db, groff-base and pkg-config for the checks.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
 
-# Step 1. The tools, from Debian's packages.
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-missing=()
-for p in lintian dpkg-dev man-db groff-base pkg-config gzip; do
-    installed "$p" || missing+=("$p")
-done
-if ((${#missing[@]} > 0)); then
-    echo "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# Step 1. What make deb needs beyond the build tools, as the README names it (CPack's scan of the
+# programs' library dependencies calls file).
+source "$root/.ci/packages.sh"
+install_missing dpkg-dev file
 
 scratch=$(mktemp -d)
 cleanup() {
@@ -39,6 +32,9 @@ version=$(sed -n 's/^project(pocketknight VERSION \([0-9.]*\).*/\1/p' CMakeLists
 deb=build-deb/pocketknight_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "no $deb"
 echo "built $deb ($(stat -c %s "$deb") bytes)"
+
+# The tools of the checks below, from Debian's packages.
+install_missing lintian man-db groff-base pkg-config gzip
 
 # Step 3. What it holds: these files and links, and nothing else besides their directories.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 ($7 == "->" ? " -> " $8 : "") }' |
@@ -94,7 +90,7 @@ if ((EUID != 0)); then
     echo "not root: the package is not installed"
     exit 0
 fi
-if installed pocketknight; then
+if is_installed pocketknight; then
     fail "a pocketknight package is installed already; remove it first (this step purges its own)"
 fi
 purge=yes

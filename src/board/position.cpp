@@ -250,6 +250,32 @@ void compute_position_key() {
 }
 
 int position_ok() {
+    // The state words first: each must be in range before it indexes anything.
+    if ((side_to_move != WHITE && side_to_move != BLACK) || opponent_side != (side_to_move ^ 1) || castle_rights < 0 ||
+        castle_rights > 15 || halfmove_clock < 0)
+        return 0;
+    // An en-passant square lies behind the pawn that just made its double step, on the row the side to
+    // move would capture to, with the squares the pawn passed empty.
+    if (ep_square != NO_SQUARE) {
+        const int pawn = side_to_move == WHITE ? ep_square + 8 : ep_square - 8;
+        const int start = side_to_move == WHITE ? ep_square - 8 : ep_square + 8;
+        if (ep_square < 0 || ep_square >= 64 || ep_square / 8 != (side_to_move == WHITE ? 2 : 5) ||
+            board_color[ep_square] != EMPTY || board_color[start] != EMPTY || board_color[pawn] != opponent_side ||
+            board_piece[pawn] != PAWN)
+            return 0;
+    }
+    // A castling right stays only while its king and rook are on their starting squares.
+    const struct {
+        int right, color, king, rook;
+    } homes[4] = {{CASTLE_WHITE_KING, WHITE, 60, 63},
+                  {CASTLE_WHITE_QUEEN, WHITE, 60, 56},
+                  {CASTLE_BLACK_KING, BLACK, 4, 7},
+                  {CASTLE_BLACK_QUEEN, BLACK, 4, 0}};
+    for (const auto &h : homes)
+        if ((castle_rights & h.right) && (board_color[h.king] != h.color || board_piece[h.king] != KING ||
+                                          board_color[h.rook] != h.color || board_piece[h.rook] != ROOK))
+            return 0;
+
     // One pass over the board: make_move and unmake_move assert this after every move, so it sets
     // the speed of every build with assertions on.
     std::uint64_t colors[2] = {0, 0};
@@ -271,8 +297,12 @@ int position_ok() {
     for (int c = WHITE; c <= BLACK; ++c) {
         if (color_squares[c] != colors[c] || king_square[c] != kings[c] || piece_square_sum[c] != sum_of_values(c))
             return 0;
-        for (int p = PAWN; p <= KING; ++p)
+        int material = 0;
+        for (int p = PAWN; p <= KING; ++p) {
             if (piece_squares[c][p] != pieces[c][p] || piece_count[c][p] != count_of(pieces[c][p])) return 0;
+            material += non_pawn_values[p] * piece_count[c][p];
+        }
+        if (non_pawn_material[c] != material) return 0;
     }
-    return opponent_side == (side_to_move ^ 1) && position_key == key;
+    return position_key == key;
 }

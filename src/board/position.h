@@ -122,9 +122,11 @@ void reset_position();
 // written directly.
 void compute_position_key();
 
-// Returns 1 when both board arrays agree and the kept state (king squares, square bits, counts,
-// piece-square sums, key)
-// matches a fresh computation; a debug check for make_move and unmake_move.
+// Returns 1 when the state words are in range and agree with the board (the side to move and its
+// opponent, castling rights with their king and rook at home, an en-passant square behind a pawn that
+// just stepped twice), both board arrays agree, and the kept state (king squares, square bits, counts,
+// piece-square sums, non-pawn material, key) matches a fresh computation; a debug check for make_move
+// and unmake_move.
 int position_ok();
 
 #if defined(__ELF__)

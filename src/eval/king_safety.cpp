@@ -35,14 +35,3 @@ int king_shelter(int color, int column) {
         if (file_pawn_rank[WHITE][slot] == 0 && file_pawn_rank[BLACK][slot] == 7) k -= 10;
     return k;
 }
-
-int white_king_score(int square) {
-    find_file_pawn_ranks();
-    return scale_king_term(king_middlegame_bonus[square] + king_shelter(WHITE, square % 8), piece_material[BLACK]);
-}
-
-int black_king_score(int square) {
-    find_file_pawn_ranks();
-    return scale_king_term(king_middlegame_bonus[mirror_square[square]] + king_shelter(BLACK, square % 8),
-                           piece_material[WHITE]);
-}

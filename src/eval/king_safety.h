@@ -11,10 +11,3 @@ constexpr int FULL_SET_MATERIAL = 3100;
 // Returns the king term k (table entry plus shelter) scaled by the opposing pieces' material. Inline:
 // evaluate scales both kings at nearly every node, and the division by a constant is a multiply.
 inline int scale_king_term(int k, int opposing_material) { return k * opposing_material / FULL_SET_MATERIAL; }
-
-// Returns the king term of the white king on square, to add to WHITE's sum: the shelter of the current
-// pawns, scaled by the material of the last evaluate call.
-int white_king_score(int square);
-
-// Returns the king term of the black king on square, to add to BLACK's sum, the same way.
-int black_king_score(int square);

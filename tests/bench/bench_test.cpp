@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench_record.h"
 #include "board/fen.h"
 #include "fake_clock.h"
 #include "host/port.h"
@@ -31,14 +32,8 @@ const char *const kBenchBoard =
 
 const char *const kHeader = "ply      nodes  score  pv\n";
 
-// One depth-5 search of the benchmark position: the same on every run.
-const char *const kThinking =
-    "ply      nodes  score  pv\n"
-    "  1        130     20  c1e3\n"
-    "  2       3441      5  g5e4 d6c7\n"
-    "  3       8911     30  g5e4 d6c7 c1e3\n"
-    "  4     141367     10  g5e4 d6c7 c1e3 c8d7\n"
-    "  5     550778     26  c2a4 d6c7 g2d5 e6d5 c1e3\n";
+// One depth-5 search of the benchmark position: the same on every run, as recorded.
+const std::string kThinking = recorded_bench_table();
 
 // Each search takes as long as the test says: the clock jumps when the search prints its header,
 // right after it noted its start.
@@ -81,8 +76,18 @@ protected:
 
     static std::string report(const std::vector<int> &times) {
         std::string text = kBenchBoard;
-        for (int t : times) text += std::string(kThinking) + "Time: " + std::to_string(t) + " ms\n";
+        for (int t : times) text += kThinking + "Time: " + std::to_string(t) + " ms\n";
         return text;
+    }
+
+    // Returns the closing lines the report prints for the recorded node count and the best time
+    // (their arithmetic is BenchmarkReport's concern).
+    static std::string summary(std::int32_t best_ms) {
+        ScriptHost capture;
+        active_host = &capture.record;
+        print_benchmark_report(recorded_bench_nodes(), best_ms);
+        active_host = nullptr;
+        return capture.output();
     }
 
     std::string dir_;
@@ -90,11 +95,7 @@ protected:
 
 TEST_F(Benchmark, RightAfterStartUpReportsInOrderThenStartsANewGameWithTheBookReopened) {
     std::string out = after_startup(run_timed("bench\ne2e4\n", {120, 100, 110}));
-    EXPECT_EQ(out, report({120, 100, 110}) +
-                       "\nNodes: 550778\n"
-                       "Best time: 100 ms\n"
-                       "Nodes per second: 5507780 (Score: 22.650)\n"
-                       "Opening book missing.\n");
+    EXPECT_EQ(out, report({120, 100, 110}) + summary(100) + "Opening book missing.\n");
     // The new game: the start position with a fresh root list, so e2e4 was played.
     EXPECT_STREQ(position_to_fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
@@ -105,22 +106,14 @@ TEST_F(Benchmark, AfterAGameInProgressCountsTheSameNodesAndReopensTheBook) {
     std::string out = after_startup(run_timed("e2e4\nd7d5\nsd 2\non\noff\nbench\non\n", {0, 130, 140, 90}));
     std::size_t board = out.find(kBenchBoard);
     ASSERT_NE(board, std::string::npos) << out;
-    EXPECT_EQ(out.substr(board), report({130, 140, 90}) +
-                                     "\nNodes: 550778\n"
-                                     "Best time: 90 ms\n"
-                                     "Nodes per second: 6119755 (Score: 25.167)\n"
-                                     "Computer's move: e2e4\n")
+    EXPECT_EQ(out.substr(board), report({130, 140, 90}) + summary(90) + "Computer's move: e2e4\n")
         << "the engine's move after the benchmark comes from the reopened book";
 }
 
 TEST_F(Benchmark, AZeroTimeIsInvalidAndLeavesTheBenchmarkPositionWithItsRootListAndNoBook) {
     write_book();
     std::string out = after_startup(run_timed("bench\nd\nc1e3\nsd 1\non\n", {0, 5, 7}));
-    std::string expected = report({0, 5, 7}) +
-                           "\nNodes: 550778\n"
-                           "Best time: 0 ms\n"
-                           "(invalid)\n" +
-                           kBenchBoard;  // d: still the benchmark position
+    std::string expected = report({0, 5, 7}) + summary(0) + kBenchBoard;  // d: still the benchmark position
     // c1e3 is played from the root list the searches left; Black's reply is searched, not the book's
     // d6c7, so the book stayed closed.
     ASSERT_EQ(out.substr(0, expected.size()), expected);
@@ -140,9 +133,9 @@ TEST(BenchmarkReport, NodesPerSecondAreTruncatedAndTheScoreIsScaledTo243169) {
         {243169, 1000, "Nodes per second: 243169 (Score: 1.000)\n"},
         {1000000, 3000, "Nodes per second: 333333 (Score: 1.371)\n"},
         {2000000, 3000, "Nodes per second: 666666 (Score: 2.742)\n"},
-        {550778, 1, "Nodes per second: 550778000 (Score: 2265.001)\n"},
+        {550000, 1, "Nodes per second: 550000000 (Score: 2261.801)\n"},
         {2147483647, 1, "Nodes per second: 2147483647 (Score: 8831239.377)\n"},
-        {550778, 0, "(invalid)\n"},
+        {550000, 0, "(invalid)\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.speed);

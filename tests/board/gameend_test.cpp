@@ -74,6 +74,8 @@ TEST_F(GameEnd, ASideWithoutAKingIsReportedAsMated) {
         const int king = find_king(color);
         board_color[king] = EMPTY;
         board_piece[king] = EMPTY;
+        castle_rights &= color == WHITE ? ~(CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN)  // rights go with the king
+                                        : ~(CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN);
         side_to_move = color;
         opponent_side = color ^ 1;
         compute_position_key();

@@ -231,6 +231,7 @@ TEST_F(MakeMove, OutOfCheckOnlyTheLineThroughTheMovedPieceIsTestedAndAgreesWithT
 TEST_F(MakeMove, ASideWithoutAKingIsInCheckAndHasNoLegalMove) {
     board_color[60] = EMPTY;  // take the white king off the start position
     board_piece[60] = EMPTY;
+    castle_rights &= ~(CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN);  // rights go with the king
     compute_position_key();
     generate_moves();
     EXPECT_EQ(in_check(WHITE), 1);

@@ -9,6 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "child_process.h"
+#include "perft_positions.h"
+
 namespace {
 
 struct ToolRun {
@@ -30,7 +33,7 @@ ToolRun run_tool(const std::string &arguments) {
     const std::string stem = testing::TempDir() + "perft_tool_" + std::to_string(getpid());
     const std::string out = stem + "_out.txt", err = stem + "_err.txt";
     const std::string command =
-        std::string("'") + POCKETKNIGHT_BINARY_DIR + "/pocketknight-perft' " + arguments + " >" + out + " 2>" + err;
+        child_command(POCKETKNIGHT_BINARY_DIR "/pocketknight-perft") + " " + arguments + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
@@ -42,6 +45,16 @@ TEST(PerftTool, PrintsTheLeafCountAsItsLastLineAndTheSpeedOnStandardError) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "8902\n");
     EXPECT_NE(r.err.find("nodes per second"), std::string::npos) << r.err;
+}
+
+// The tool agrees with the perft table at depth 3, every make/unmake checked on the way.
+TEST(PerftTool, CountsEveryPositionOfThePerftTableChecked) {
+    ASSERT_EQ(perft_positions.size(), PERFT_POSITION_COUNT);
+    for (const PerftPosition &p : perft_positions) {
+        const ToolRun r = run_tool("'" + p.fen + "' 3 --check");
+        EXPECT_EQ(r.status, 0) << p.name << ": " << r.err;
+        EXPECT_EQ(r.out, std::to_string(p.leaves[2]) + "\n") << p.name;
+    }
 }
 
 TEST(PerftTool, DivideListsTheRootMovesInCoordinateTextBeforeTheTotal) {

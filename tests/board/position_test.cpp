@@ -87,8 +87,8 @@ TEST_F(Position, ResetPositionRestoresTheStartAfterAGame) {
 }
 
 TEST_F(Position, PositionOkFindsEachKindOfDisagreement) {
-    // Each case breaks one thing in the start position that make_move or unmake_move could get
-    // wrong; the check must see it.
+    // Each case breaks one thing in the start position that make_move, unmake_move or a front end
+    // could get wrong, the kept state rebuilt where the case is about the board; the check must see it.
     const struct {
         const char *what;
         void (*spoil)();
@@ -106,6 +106,23 @@ TEST_F(Position, PositionOkFindsEachKindOfDisagreement) {
         {"the opponent equal to the side to move", [] { opponent_side = WHITE; }},
         {"the side to move outside the key", [] { side_to_move = BLACK, opponent_side = WHITE; }},
         {"an en-passant square outside the key", [] { ep_square = 44; }},
+        {"non-pawn material out of step", [] { non_pawn_material[WHITE] += 300; }},
+        {"a piece-square sum out of step", [] { piece_square_sum[BLACK] -= 5; }},
+        {"a key with a stray bit", [] { position_key ^= 1u << 17; }},
+        {"a side to move out of range", [] { side_to_move = 2, opponent_side = 3; }},
+        {"castling rights out of range", [] { castle_rights = 16; }},
+        {"a castling right without its rook",
+         [] { board_color[63] = board_piece[63] = EMPTY, compute_position_key(); }},
+        {"a castling right without its king", [] { board_color[4] = board_piece[4] = EMPTY, compute_position_key(); }},
+        {"a negative half-move clock", [] { halfmove_clock = -1; }},
+        // e2e4 played and the turn given back to White, the key rebuilt: the square is on the wrong row.
+        {"an en-passant square for the wrong side",
+         [] {
+             board_color[52] = board_piece[52] = EMPTY, board_color[36] = WHITE, board_piece[36] = PAWN;
+             ep_square = 44, compute_position_key();
+         }},
+        {"an en-passant square with no pawn in front",
+         [] { side_to_move = BLACK, opponent_side = WHITE, ep_square = 44, compute_position_key(); }},
     };
     ASSERT_EQ(position_ok(), 1);
     for (const auto &c : cases) {

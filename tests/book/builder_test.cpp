@@ -17,6 +17,7 @@
 #include "board/movegen.h"
 #include "board/movetext.h"
 #include "board/position.h"
+#include "child_process.h"
 #include "pgn.h"
 
 namespace {
@@ -299,7 +300,8 @@ protected:
 
     // Runs the builder with args (run from the temporary directory); returns its exit status.
     int run(const std::string &args) {
-        std::string command = "cd '" + directory_ + "' && '" POCKETKNIGHT_BINARY_DIR "/pocketknight-book' " + args +
+        std::string command = "cd '" + directory_ + "' && " +
+                              child_command(POCKETKNIGHT_BINARY_DIR "/pocketknight-book") + " " + args +
                               " >out.txt 2>err.txt";
         int status = std::system(command.c_str());
         out_ = read("out.txt");

@@ -5,9 +5,9 @@
 #   uci_program.sh <build-dir> <case>
 #
 # Cases:
-#   conversation  tests/cross/wine/uci_conversation.in, each line sent with CR LF and each uci, isready
+#   conversation  tests/cross/uci/conversation.in, each line sent with CR LF and each uci, isready
 #                 and go waited for (uciok, readyok, bestmove); what the program prints, with times,
-#                 speeds and the book's folder masked, must be tests/cross/wine/uci_conversation.out
+#                 speeds and the book's folder masked, must be tests/cross/uci/conversation.out
 #                 (the native program's output) in "\n" lines, and quit must end it with status 0
 #   record        the same conversation with the native program, written to that file (after a change
 #                 of what the program prints on purpose)
@@ -103,16 +103,16 @@ conversation | record)
         go*) expect 'bestmove *' ;;
         *) true ;;
         esac || { ok=1; break; }
-    done <"$here/wine/uci_conversation.in"
+    done <"$here/uci/conversation.in"
     finish || ok=1
     if [ "$ok" = 0 ] && [ "$case_name" = record ]; then
-        mask <"$work/got" >"$here/wine/uci_conversation.out"
-        echo "recorded $(wc -l <"$work/got") lines in $here/wine/uci_conversation.out"
+        mask <"$work/got" >"$here/uci/conversation.out"
+        echo "recorded $(wc -l <"$work/got") lines in $here/uci/conversation.out"
         exit 0
     fi
-    if [ "$ok" = 0 ] && ! mask <"$work/got" | cmp -s "$here/wine/uci_conversation.out" -; then
-        echo "FAIL: the output differs from $here/wine/uci_conversation.out"
-        mask <"$work/got" | diff "$here/wine/uci_conversation.out" - | head -40
+    if [ "$ok" = 0 ] && ! mask <"$work/got" | cmp -s "$here/uci/conversation.out" -; then
+        echo "FAIL: the output differs from $here/uci/conversation.out"
+        mask <"$work/got" | diff "$here/uci/conversation.out" - | head -40
         ok=1
     fi
     [ "$ok" = 0 ] && echo "ok: $(wc -l <"$work/got") lines as recorded"

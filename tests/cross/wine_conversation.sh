@@ -7,10 +7,9 @@
 #
 # Cases:
 #   prefix                  creates the Wine prefix the other cases share
-#   recorded:<name>         tools/speed/cases/<name>.in against tools/speed/expected/<name>.out
-#   special_moves           castling both ways, en passant and an under-promotion (tests/cross/wine)
-#   special_moves_crlf      the same game typed with Windows line ends
-#   xboard_mate             XBoard mode: an illegal move, hint, go finding a mate, the result
+#   recorded:<name>         tests/transcripts/<name>.in against tests/transcripts/<name>.out, times masked
+#   special_moves_crlf      the recorded special_moves game (castling both ways, en passant and an
+#                           under-promotion) typed with Windows line ends
 #   book_beside_exe         book.txt beside pocketknight.exe gives the first move, whatever the working directory
 #   book_in_working_dir     book.txt only in the working directory: the book is missing
 #   book_path_fits          the book's path is exactly 255 characters: found
@@ -26,7 +25,8 @@ set -u
 build=$(cd "${1:?usage: wine_conversation.sh <build-dir> <case>}" && pwd)
 case_name=${2:?usage: wine_conversation.sh <build-dir> <case>}
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
+transcripts=$(cd "$here/../transcripts" && pwd)
+. "$transcripts/mask_times.sh"
 
 . "$here/wine_env.sh"
 work="$build/wine-cases/${case_name//[:\/]/_}"
@@ -45,12 +45,6 @@ install_host() {
     mkdir -p "$1"
     cp "$build/pocketknight.exe" "$1/$2"
     cp "$build/pocketknight.dll" "$1/"
-}
-
-# Drops the timing lines and the time column of XBoard thinking lines (they differ run to run).
-mask_times() {
-    grep -v -e '^Time: ' -e '^Best time: ' -e '^Nodes per second: ' |
-        sed -E 's/^([0-9]+ -?[0-9]+) [0-9]+ ([0-9]+)/\1 T \2/'
 }
 
 # Runs host $1 in working directory $2 with input file $3; leaves the raw output in $work/raw.
@@ -152,19 +146,14 @@ case "$case_name" in
 recorded:*)
     name=${case_name#recorded:}
     install_host "$work/host" pocketknight.exe
-    run_host "$work/host/pocketknight.exe" "$work" "$source_dir/tools/speed/cases/$name.in"
-    check_output && compare_with "$source_dir/tools/speed/expected/$name.out" mask
-    ;;
-special_moves | xboard_mate)
-    install_host "$work/host" pocketknight.exe
-    run_host "$work/host/pocketknight.exe" "$work" "$here/wine/$case_name.in"
-    check_output && compare_with "$here/wine/$case_name.out"
+    run_host "$work/host/pocketknight.exe" "$work" "$transcripts/$name.in"
+    check_output && compare_with "$transcripts/$name.out" mask
     ;;
 special_moves_crlf)
     install_host "$work/host" pocketknight.exe
-    sed 's/$/\r/' "$here/wine/special_moves.in" >"$work/crlf.in"
+    sed 's/$/\r/' "$transcripts/special_moves.in" >"$work/crlf.in"
     run_host "$work/host/pocketknight.exe" "$work" "$work/crlf.in"
-    check_output && compare_with "$here/wine/special_moves.out"
+    check_output && compare_with "$transcripts/special_moves.out" mask
     ;;
 book_beside_exe)
     install_host "$work/host" pocketknight.exe

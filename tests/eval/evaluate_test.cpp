@@ -6,7 +6,6 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
-#include "eval/king_safety.h"
 
 namespace {
 
@@ -26,15 +25,12 @@ TEST(Evaluate, StartPositionIsLevelWithEitherSideToMove) {
     EXPECT_EQ(evaluate_fen(kStart, BLACK), 0);
 }
 
-TEST(Evaluate, BenchmarkPositionSumsAndKingTerms) {
+TEST(Evaluate, BenchmarkPositionScoreAndMaterial) {
     EXPECT_EQ(evaluate_fen(kBench, WHITE), -5);
     EXPECT_EQ(piece_material[WHITE], 2800);
     EXPECT_EQ(piece_material[BLACK], 2800);
     EXPECT_EQ(pawn_material[WHITE], 700);
     EXPECT_EQ(pawn_material[BLACK], 700);
-    // Both opponents have more than 1200, so both kings take king safety: g1 and g8.
-    EXPECT_EQ(white_king_score(62), 27);
-    EXPECT_EQ(black_king_score(6), 36);
     EXPECT_EQ(evaluate_fen(kBench, BLACK), 5);
 }
 

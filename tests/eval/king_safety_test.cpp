@@ -1,4 +1,5 @@
-// King safety: the middlegame table, the pawn shelter by the king's file, and the scaling.
+// King safety as evaluate adds it: the middlegame table, the pawn shelter by the king's file (through
+// the pawn table's shelter slots), and the scaling.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,16 +8,21 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
-#include "eval/king_safety.h"
 
 namespace {
 
-// Sets the position, fills the evaluation scratch and returns the king term of color's king.
+// Returns the king term evaluate gives color's king in the position: the evaluation with the king less
+// the evaluation without it. A king has no material or piece-square value and the pawns stay as they
+// are, so the king term is all that differs.
 int king_term(const std::string &fen, int color) {
     EXPECT_EQ(set_position_from_fen(fen.c_str()), nullptr) << fen;
-    evaluate();
-    int square = find_king(color);
-    return color == WHITE ? white_king_score(square) : black_king_score(square);
+    const int with_king = evaluate();
+    const int square = find_king(color);
+    board_color[square] = EMPTY;
+    board_piece[square] = EMPTY;
+    compute_position_key();
+    const int difference = with_king - evaluate();
+    return color == side_to_move ? difference : -difference;
 }
 
 struct KingCase {
@@ -67,6 +73,29 @@ TEST(KingSafety, ShelterPenaltyTable) {
         {"rnbqkbnr/5pp1/8/7p/8/8/5PPP/6K1", 40},       // enemy pawn on rank 5
     };
     for (const Row &r : rows) EXPECT_EQ(king_term(std::string(r.h_file) + " w - - 0 1", WHITE), r.term) << r.h_file;
+}
+
+// One pawn structure in which each wing of each colour and each centre column shelters by a different
+// amount (white's wings -20 and -30, black's -40 and -35, column d -10, column e 0), so that a king
+// reading another column's or the other colour's shelter slot scores differently; each king in turn
+// walks along its back row, the other stays on its e-file.
+TEST(KingSafety, EachColumnReadsItsOwnShelter) {
+    const char *const pawns_and_pieces = "/p2ppp1p/rnbq1bnr/1p6/6p1/RNBQ1BNR/PP3P1P/";
+    const int terms[2][8] = {
+        {0 - 20, 20 - 20, 40 - 20, -20 - 10, 0, -20 - 30, 40 - 30, 20 - 30},  // table a1..h1 plus shelter
+        {0 - 40, 20 - 40, 40 - 40, -20 - 10, 0, -20 - 35, 40 - 35, 20 - 35},  // table a8..h8 plus shelter
+    };
+    // Returns a FEN back row with the king letter on column c.
+    const auto back_row = [](int c, char king) {
+        std::string row = c > 0 ? std::to_string(c) : "";
+        return row + king + (c < 7 ? std::to_string(7 - c) : "");
+    };
+    for (int color = WHITE; color <= BLACK; ++color)
+        for (int column = 0; column < 8; ++column) {
+            const std::string fen = back_row(color == BLACK ? column : 4, 'k') + pawns_and_pieces +
+                                    back_row(color == WHITE ? column : 4, 'K') + " w - - 0 1";
+            EXPECT_EQ(king_term(fen, color), terms[color][column]) << fen;
+        }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace {
 
 constexpr int kGiveUpMs = 60000;
@@ -28,7 +30,11 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            execl(POCKETKNIGHT_BINARY_DIR "/pocketknight-uci", "pocketknight-uci", static_cast<char *>(nullptr));
+            std::vector<std::string> words = child_words(POCKETKNIGHT_BINARY_DIR "/pocketknight-uci", {});
+            std::vector<char *> argv;
+            for (std::string &w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(in[0]);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "console_texts.h"
 
 namespace {
@@ -58,10 +59,11 @@ public:
             dup2(errors_from_child[1], STDERR_FILENO);
             close(to_child[0]), close(to_child[1]), close(from_child[0]), close(from_child[1]);
             close(errors_from_child[0]), close(errors_from_child[1]);
-            std::vector<char *> argv{const_cast<char *>(kProgram)};
-            for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
+            std::vector<std::string> words = child_words(kProgram, arguments);
+            std::vector<char *> argv;
+            for (std::string &w : words) argv.push_back(w.data());
             argv.push_back(nullptr);
-            execv(kProgram, argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(to_child[0]);

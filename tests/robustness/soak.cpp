@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_record.h"
 #include "board/gameend.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kBenchNodes = 550778;
+const int kBenchNodes = recorded_bench_nodes();
 constexpr int kReplyTimeoutMs = 120000;
 
 [[noreturn]] void fail(const std::string &why) {

@@ -1,7 +1,9 @@
 // The time-out path under a clock the test controls: where the search stops, what it prints,
 // what it leaves in pv_table[0][0], and that the position always comes back to the root.
 #include <string>
+#include <vector>
 
+#include "bench_record.h"
 #include "board/makemove.h"
 #include "fake_clock.h"
 #include "search_fixture.h"
@@ -11,8 +13,8 @@ namespace {
 const char *const kBench = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1";
 const char *const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-// The benchmark position's node counts at the end of iterations 1 to 5.
-const std::int32_t kBenchIterationNodes[] = {130, 3441, 8911, 141367, 550778};
+// The benchmark position's node counts at the end of iterations 1 to 5, as recorded.
+const std::vector<std::int32_t> kBenchIterationNodes = recorded_bench_iteration_nodes();
 
 class TimeOut : public SearchTest {
 protected:
@@ -54,11 +56,13 @@ TEST_F(TimeOut, AbandonedAtTheFirstPollAfterTheStopTick) {
 }
 
 TEST_F(TimeOut, TheUnfinishedIterationsBestRootMoveIsPlayed) {
-    // Stop at node 550656, 122 nodes before iteration 5 would end: its best root move so far is
-    // c2a4, not g5e4 of iteration 4.
+    // Stop at the last poll before iteration 5 would end (node 550656, 122 nodes before): its best
+    // root move so far is c2a4, not g5e4 of iteration 4.
+    ASSERT_EQ(kBenchIterationNodes.size(), 5u);
+    const std::int32_t last_poll = (kBenchIterationNodes[4] - 1) / 256 * 256;
     set_fen(kBench);
-    std::string out = think_with_budget(550656 / 256, 10);
-    EXPECT_EQ(node_count, 550656);
+    std::string out = think_with_budget(last_poll / 256, 10);
+    EXPECT_EQ(node_count, last_poll);
     EXPECT_EQ(count_lines(out), 1 + 4) << out;
     EXPECT_STREQ(format_move(pv_table[0][0]), "c2a4");
     expect_back_at_the_root();
@@ -66,6 +70,7 @@ TEST_F(TimeOut, TheUnfinishedIterationsBestRootMoveIsPlayed) {
 
 TEST_F(TimeOut, EveryPollUpToTheStopTickLetsTheSearchGoOn) {
     // Each budget stops the search in the iteration after the one it lets complete.
+    ASSERT_EQ(kBenchIterationNodes.size(), 5u);
     for (int completed = 1; completed <= 3; ++completed) {
         set_fen(kBench);
         std::int32_t stop_node = (kBenchIterationNodes[completed - 1] / 256 + 1) * 256;
