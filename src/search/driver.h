@@ -7,6 +7,11 @@
 
 constexpr std::int32_t UNLIMITED_TIME_MS = 33554432;
 
+// A mate found n plies from the root scores MATE_SCORE - n for the side that mates; every score
+// past MATE_BOUND either way is a mate.
+constexpr std::int32_t MATE_SCORE = 10000;
+constexpr std::int32_t MATE_BOUND = 9000;
+
 extern std::int32_t time_limit_ms;
 extern std::int32_t depth_limit;
 extern std::int32_t search_start_ms;
