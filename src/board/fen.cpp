@@ -3,7 +3,9 @@
 #include "board/fen.h"
 
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -50,9 +52,6 @@ const char *fail_quoting(const char *field, const char *text, int length, const 
     append(&at, reason);
     return error_text;
 }
-
-// Returns 1 for the characters that separate fields.
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Returns 1 when the field is exactly text.
 bool field_is(const Field &f, const char *text) {
@@ -214,10 +213,9 @@ const char *set_position_from_fen(const char *fen) {
     const Field &passing = fields[3];
     int ep = NO_SQUARE;
     if (!field_is(passing, "-")) {
-        if (passing.length != 2 || passing.text[0] < 'a' || passing.text[0] > 'h' || passing.text[1] < '1' ||
-            passing.text[1] > '8')
+        ep = passing.length == 2 ? parse_square(passing.text) : NO_SQUARE;
+        if (ep == NO_SQUARE)
             return fail_quoting("en-passant field", passing.text, passing.length, "is not a square like e3, or -");
-        ep = (passing.text[0] - 'a') + 8 * (8 - (passing.text[1] - '0'));
         // The pawn that just made a double step stands in front of the square; its start square is empty.
         const int pawn = side == WHITE ? ep + 8 : ep - 8, start = side == WHITE ? ep - 8 : ep + 8;
         const bool right_rank = side == WHITE ? ep / 8 == 2 : ep / 8 == 5;

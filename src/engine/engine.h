@@ -86,7 +86,7 @@ constexpr int ENGINE_MOVE_LIST_CAPACITY = 256;
 int engine_legal_moves(Move *moves);
 
 // Plays m in the game; returns the result the game now has (GAME_GOES_ON when it goes on), or
-// GAME_MOVE_REFUSED when the game is full or the rules refuse m.
+// GAME_MOVE_REFUSED when m is 0, the game is full or the rules refuse m.
 int engine_play_move(Move m);
 
 // Plays the move that text names in notation; returns what engine_play_move returns, or

@@ -40,8 +40,5 @@ struct SearchHooks {
 // The hooks of a search nobody watches.
 constexpr SearchHooks SILENT_SEARCH = {nullptr, nullptr, false};
 
-// Returns the first move of the root list that make_move accepts, or 0 when there is none.
-Move first_legal_root_move();
-
 // Searches the game position and leaves the move to play in pv_table[0][0] (0 when none).
 void find_best_move(const SearchHooks &hooks);
