@@ -15,3 +15,11 @@ set(POCKETKNIGHT_CORE_SOURCES
   src/eval/king_safety.cpp
   src/book/book.cpp
 )
+
+# Move text besides coordinates (UCI text, SAN): for the front ends that read or write it. The shared
+# library's own loops use coordinates only, so it leaves these out; the static library and the page
+# take them.
+set(POCKETKNIGHT_NOTATION_SOURCES
+  src/board/san.cpp
+  src/engine/notation.cpp
+)

@@ -1,4 +1,5 @@
-// Move text in both directions: coordinates (e2e4, e7e8=q) and standard algebraic notation (SAN).
+// Move text in both directions: coordinates (e2e4, e7e8=q) in movetext.cpp and standard algebraic
+// notation (SAN) in san.cpp.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,10 @@ constexpr int SAN_CAPACITY = 16;
 constexpr int SAN_UNREADABLE = 1;
 constexpr int SAN_ILLEGAL = 2;
 constexpr int SAN_AMBIGUOUS = 3;
+
+// Returns 1 when c is a file letter a..h, or a rank digit 1..8.
+inline bool is_file_letter(char c) { return c >= 'a' && c <= 'h'; }
+inline bool is_rank_digit(char c) { return c >= '1' && c <= '8'; }
 
 // Returns the square that the two characters at text name (a file a..h, a rank 1..8), or -1.
 int parse_square(const char *text);

@@ -19,38 +19,11 @@ static_assert(ENGINE_WHITE == WHITE && ENGINE_BLACK == BLACK);
 
 namespace {
 
-char uci_text[6];  // the longest UCI move, e7e8q, and its NUL
-
 // Rebuilds the root move list after a change of the game position, or after a search sorted it:
 // move text is read from it in generation order.
 void refresh_root_moves() {
     search_ply = 0;
     generate_moves();
-}
-
-// Returns 1 when text is a whole coordinate move: squares, then at most a promotion letter, with
-// or without '='.
-bool is_plain_coordinates(const char *text) {
-    std::size_t length = std::strlen(text);
-    return length == 4 || (length == 5 && std::strchr("nbrqNBRQ", text[4]) != nullptr) ||
-           (length == 6 && text[4] == '=' && std::strchr("nbrqNBRQ", text[5]) != nullptr);
-}
-
-// Returns the root move that text names exactly in UCI form (e2e4, e7e8q), or 0.
-Move parse_uci_move(const char *text) {
-    std::size_t length = std::strlen(text);
-    if (length != 4 && length != 5) return 0;
-    int from = parse_square(text), to = parse_square(text + 2);
-    if (from < 0 || to < 0) return 0;
-    char promotion = length == 5 ? text[4] : '\0';
-    if (promotion >= 'A' && promotion <= 'Z') promotion = static_cast<char>(promotion + 32);
-    for (int i = 0; i < ply_first_move[1]; ++i) {
-        Move m = move_stack[i].move;
-        if (move_from(m) != from || move_to(m) != to) continue;
-        if (!(move_flags(m) & MOVE_PROMOTION)) return length == 4 ? m : 0;
-        if (length == 5 && "pnbrqk"[move_promotion(m) % 6] == promotion) return m;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -79,33 +52,12 @@ const char *engine_set_fen(const char *fen) {
 
 const char *engine_fen() { return position_to_fen(); }
 
-Move engine_parse_move(const char *text, int notation) {
-    int why;
-    switch (notation) {
-    case MOVE_TEXT_COORDINATES: {
-        std::int32_t index = parse_move_text(text);
-        return index < 0 ? 0 : move_stack[index].move;
-    }
-    case MOVE_TEXT_UCI: return parse_uci_move(text);
-    case MOVE_TEXT_SAN: return parse_san(text, static_cast<int>(std::strlen(text)), &why);
-    default: {
-        Move m = engine_parse_move(text, MOVE_TEXT_COORDINATES);
-        if (m != 0 && is_plain_coordinates(text) && is_legal_move(m)) return m;
-        return engine_parse_move(text, MOVE_TEXT_SAN);
-    }
-    }
+Move engine_parse_coordinates(const char *text) {
+    std::int32_t index = parse_move_text(text);
+    return index < 0 ? 0 : move_stack[index].move;
 }
 
-const char *engine_move_text(Move m, int notation) {
-    if (notation == MOVE_TEXT_SAN) return format_san(m);
-    const char *text = format_move(m);
-    if (notation != MOVE_TEXT_UCI) return text;
-    int n = 0;
-    for (; *text != '\0'; ++text)
-        if (*text != '=') uci_text[n++] = *text;
-    uci_text[n] = '\0';
-    return uci_text;
-}
+const char *engine_coordinates_text(Move m) { return format_move(m); }
 
 int engine_is_legal(Move m) { return is_legal_move(m); }
 
@@ -123,8 +75,6 @@ int engine_play_move(Move m) {
     refresh_root_moves();
     return game_result();
 }
-
-int engine_play_text(const char *text, int notation) { return engine_play_move(engine_parse_move(text, notation)); }
 
 int engine_take_back() {
     if (game_ply == 0) return 0;

@@ -65,14 +65,38 @@ const char *engine_set_fen(const char *fen);
 // Returns the FEN text of the game position (move number 1) in a buffer the next call overwrites.
 const char *engine_fen();
 
+// The notations one by one, as engine_parse_move and engine_move_text below call them. Each is
+// a function of its own so that a program links only the notations it uses: the shared library's
+// loops read and write coordinates only, and leave the rest out.
+Move engine_parse_coordinates(const char *text);
+Move engine_parse_uci(const char *text);
+Move engine_parse_san(const char *text);
+Move engine_parse_any(const char *text);
+const char *engine_coordinates_text(Move m);
+const char *engine_uci_text(Move m);
+const char *engine_san_text(Move m);
+
 // Returns the move of the game position that text names in notation (a MOVE_TEXT_ code), or 0.
 // Coordinates and UCI text name any move of the side to move's list, which engine_play_move may
 // still refuse as illegal; SAN and MOVE_TEXT_ANY name legal moves only.
-Move engine_parse_move(const char *text, int notation);
+inline Move engine_parse_move(const char *text, int notation) {
+    switch (notation) {
+    case MOVE_TEXT_COORDINATES: return engine_parse_coordinates(text);
+    case MOVE_TEXT_UCI: return engine_parse_uci(text);
+    case MOVE_TEXT_SAN: return engine_parse_san(text);
+    default: return engine_parse_any(text);
+    }
+}
 
 // Returns the text of m, a move of the game position, in notation (not MOVE_TEXT_ANY), in a
 // buffer of that notation that the next call for it overwrites.
-const char *engine_move_text(Move m, int notation);
+inline const char *engine_move_text(Move m, int notation) {
+    switch (notation) {
+    case MOVE_TEXT_UCI: return engine_uci_text(m);
+    case MOVE_TEXT_SAN: return engine_san_text(m);
+    default: return engine_coordinates_text(m);
+    }
+}
 
 // Returns 1 when m is a legal move of the game position, else 0.
 int engine_is_legal(Move m);
@@ -91,7 +115,9 @@ int engine_play_move(Move m);
 
 // Plays the move that text names in notation; returns what engine_play_move returns, or
 // GAME_MOVE_REFUSED when the text names no move.
-int engine_play_text(const char *text, int notation);
+inline int engine_play_text(const char *text, int notation) {
+    return engine_play_move(engine_parse_move(text, notation));
+}
 
 // Takes back the last move of the game; returns 0 when there is none.
 int engine_take_back();
