@@ -37,6 +37,7 @@ int clamp_to_int32(long long value) {
 void engine_init() {
     init_zobrist_keys();
     engine_new_game();
+    engine_set_limits(ENGINE_NO_LIMITS);
 }
 
 void engine_new_game() {

@@ -1,8 +1,9 @@
 // The engine as every front end uses it: one game (new, from FEN text, its moves played and
 // taken back as text), its legal moves, its result, and searches under limits with a report per
 // iteration and a stop. A front end includes this header, the host port and the platform, and
-// nothing else of the core; the types it passes (Move, IterationReport, SearchHooks) and the
-// result codes come from the headers below, which own them.
+// nothing else of the core; the types it passes (Move, IterationReport, SearchHooks), the result
+// codes and the score and time constants (MATE_SCORE, MATE_BOUND, UNLIMITED_TIME_MS) come from
+// the headers below, which own them.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,8 @@ struct EngineLimits {
 };
 constexpr EngineLimits ENGINE_NO_LIMITS = {ENGINE_DEPTH_LIMIT, UNLIMITED_TIME_MS, 0, 0};
 
-// Sets up the engine once: fresh hash keys and a new game; no book, limits unchanged.
+// Sets up the engine once: fresh hash keys, a new game and ENGINE_NO_LIMITS (a front end sets its
+// own before it searches); an open book stays open.
 void engine_init();
 
 // Starts a new game from the start position.
