@@ -3,7 +3,9 @@
 #include "board/fen.h"
 
 #include "board/movegen.h"
+#include "board/movetext.h"
 #include "board/position.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -51,9 +53,6 @@ const char *fail_quoting(const char *field, const char *text, int length, const 
     return error_text;
 }
 
-// Returns 1 for the characters that separate fields.
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // Returns 1 when the field is exactly text.
 bool field_is(const Field &f, const char *text) {
     int i = 0;
@@ -80,6 +79,55 @@ long read_count(const Field &f) {
     }
     return n;
 }
+
+// The 10x12 frame the reader's attack test steps on: each square's cell, each cell's square
+// (OFF_BOARD outside the board), and each piece's steps in cells and whether it slides.
+constexpr int OFF_BOARD = -1;
+
+// clang-format off
+constexpr int square_to_frame[64] = {
+    21, 22, 23, 24, 25, 26, 27, 28,
+    31, 32, 33, 34, 35, 36, 37, 38,
+    41, 42, 43, 44, 45, 46, 47, 48,
+    51, 52, 53, 54, 55, 56, 57, 58,
+    61, 62, 63, 64, 65, 66, 67, 68,
+    71, 72, 73, 74, 75, 76, 77, 78,
+    81, 82, 83, 84, 85, 86, 87, 88,
+    91, 92, 93, 94, 95, 96, 97, 98,
+};
+// clang-format on
+
+// clang-format off
+constexpr int frame_to_square[120] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1,  0,  1,  2,  3,  4,  5,  6,  7, -1,
+    -1,  8,  9, 10, 11, 12, 13, 14, 15, -1,
+    -1, 16, 17, 18, 19, 20, 21, 22, 23, -1,
+    -1, 24, 25, 26, 27, 28, 29, 30, 31, -1,
+    -1, 32, 33, 34, 35, 36, 37, 38, 39, -1,
+    -1, 40, 41, 42, 43, 44, 45, 46, 47, -1,
+    -1, 48, 49, 50, 51, 52, 53, 54, 55, -1,
+    -1, 56, 57, 58, 59, 60, 61, 62, 63, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+};
+// clang-format on
+
+constexpr int piece_slides[6] = {0, 0, 1, 1, 1, 0};
+
+constexpr int piece_direction_count[6] = {0, 8, 4, 4, 8, 8};
+
+// clang-format off
+constexpr int piece_directions[6][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {-21, -19, -12, -8, 8, 12, 19, 21},
+    {-11, -9, 9, 11, 0, 0, 0, 0},
+    {-10, -1, 1, 10, 0, 0, 0, 0},
+    {-11, -10, -9, -1, 1, 9, 10, 11},
+    {-11, -10, -9, -1, 1, 9, 10, 11},
+};
+// clang-format on
 
 // Returns 1 when a piece of colour by on the given board attacks target.
 bool attacked_on(const int colors[64], const int pieces[64], int target, int by) {
@@ -214,10 +262,9 @@ const char *set_position_from_fen(const char *fen) {
     const Field &passing = fields[3];
     int ep = NO_SQUARE;
     if (!field_is(passing, "-")) {
-        if (passing.length != 2 || passing.text[0] < 'a' || passing.text[0] > 'h' || passing.text[1] < '1' ||
-            passing.text[1] > '8')
+        ep = passing.length == 2 ? parse_square(passing.text) : NO_SQUARE;
+        if (ep == NO_SQUARE)
             return fail_quoting("en-passant field", passing.text, passing.length, "is not a square like e3, or -");
-        ep = (passing.text[0] - 'a') + 8 * (8 - (passing.text[1] - '0'));
         // The pawn that just made a double step stands in front of the square; its start square is empty.
         const int pawn = side == WHITE ? ep + 8 : ep - 8, start = side == WHITE ? ep - 8 : ep + 8;
         const bool right_rank = side == WHITE ? ep / 8 == 2 : ep / 8 == 5;

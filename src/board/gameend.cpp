@@ -1,4 +1,4 @@
-// Repetition counting and which result ends the game.
+// Legality, repetition counting and which result ends the game.
 #include "board/gameend.h"
 
 #include "board/makemove.h"
@@ -23,25 +23,28 @@ int count_earlier_occurrences(bool same_rights) {
 
 }  // namespace
 
+int is_legal_move(Move m) {
+    if (!make_move(m)) return 0;
+    unmake_move();
+    return 1;
+}
+
+Move first_legal_move() {
+    for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; ++i)
+        if (is_legal_move(move_stack[i].move)) return move_stack[i].move;
+    return 0;
+}
+
 int count_repetitions() { return count_earlier_occurrences(false); }
 
 int game_result() {
-    // Step 1. Is there one legal move?
-    int legal = 0;
-    for (int i = 0; i < ply_first_move[1]; ++i) {
-        if (make_move(move_stack[i].move)) {
-            unmake_move();
-            legal = 1;
-            break;
-        }
-    }
-    // Step 2. No legal move: mate or stalemate.
-    if (!legal) {
+    // Step 1. No legal move: mate or stalemate.
+    if (first_legal_move() == 0) {
         int king = find_king(side_to_move);
         if (king >= 0 && !square_attacked(king, opponent_side)) return GAME_STALEMATE;
         return side_to_move == WHITE ? GAME_BLACK_MATES : GAME_WHITE_MATES;
     }
-    // Step 3. Threefold repetition, then the fifty-move rule.
+    // Step 2. Threefold repetition, then the fifty-move rule.
     // A result line is a claim, so a repetition needs the same castling rights too. A key can hold
     // an en-passant square no pawn can use; that only hides a repetition, it never invents one.
     if (count_earlier_occurrences(true) == 2) return GAME_DRAW_BY_REPETITION;

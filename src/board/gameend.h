@@ -1,5 +1,7 @@
-// Repetition counting and which result, if any, ends the game.
+// Legality, repetition counting and which result, if any, ends the game.
 #pragma once
+
+#include "board/movegen.h"
 
 // The results a game position can have; GAME_GOES_ON when none applies.
 constexpr int GAME_GOES_ON = 0;
@@ -8,6 +10,12 @@ constexpr int GAME_BLACK_MATES = 2;
 constexpr int GAME_STALEMATE = 3;
 constexpr int GAME_DRAW_BY_REPETITION = 4;
 constexpr int GAME_DRAW_BY_FIFTY_MOVES = 5;
+
+// Returns 1 when make_move accepts m in the current position (it is tried and taken back), else 0.
+int is_legal_move(Move m);
+
+// Returns the first move of the list of ply search_ply that make_move accepts, or 0 when there is none.
+Move first_legal_move();
 
 // Returns how many earlier positions since the last capture or pawn move have the current key.
 int count_repetitions();

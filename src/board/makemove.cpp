@@ -213,7 +213,7 @@ namespace {
     assert(position_ok());
 }
 
-// The ray index of piece_directions[QUEEN] (and of ray_squares) for each step, [row step + 1][column
+// The ray index of queen_steps (and of ray_squares) for each step, [row step + 1][column
 // step + 1]; the centre is no direction.
 // clang-format off
 const std::int8_t ray_of_step[3][3] = {

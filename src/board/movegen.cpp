@@ -237,18 +237,6 @@ const RayLengths ray_lengths = edge_distances();
 const RaySets ray_squares = ray_sets();
 const LineTable slider_lines = line_table();
 
-void push_promotions(int from, int to, int flags) {
-    ListEnd list{move_stack + ply_first_move[search_ply + 1]};
-    append_promotions(list, from, to, flags);
-    finish_list(list);
-}
-
-void push_move(int from, int to, int flags) {
-    ListEnd list{move_stack + ply_first_move[search_ply + 1]};
-    append_pawn_move(list, from, to, flags, (flags & MOVE_PAWN) && (side_to_move == WHITE ? to <= 7 : to >= 56));
-    finish_list(list);
-}
-
 void generate_moves() {
     ListEnd list = start_list();
     for (std::uint64_t own = color_squares[side_to_move]; own != 0; own &= own - 1) {

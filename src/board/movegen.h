@@ -42,8 +42,7 @@ constexpr Move make_move_word(int from, int to, int promotion, int flags) {
            (static_cast<Move>(flags) << 24);
 }
 
-// Each square's knight or king targets as a square set. In the direction order of piece_directions
-// these targets come in square order, so walking the set's bits lists them in that order too.
+// Each square's knight or king targets as a square set; walking its bits lists them in square order.
 struct SquareSets {
     std::uint64_t of[64];
 };
@@ -52,8 +51,8 @@ extern const SquareSets king_targets;
 // Each square's attackers among the pawns of each colour: the squares a pawn of that colour takes from.
 extern const SquareSets pawn_attackers[2];
 
-// The squares from each square to the board's edge along each of the eight directions of
-// piece_directions[QUEEN], whose steps in square numbers are queen_steps.
+// The squares from each square to the board's edge along each of the eight directions whose steps
+// in square numbers are queen_steps.
 struct RayLengths {
     std::int8_t to_edge[64][8];
 };
@@ -85,12 +84,6 @@ void generate_moves();
 
 // Lists the captures, straight promotions and en-passant captures for ply search_ply.
 void generate_captures();
-
-// Appends one move with its ordering score, or the four promotions of a pawn reaching the last row.
-void push_move(int from, int to, int flags);
-
-// Appends the four promotions (knight, bishop, rook, queen) of one pawn move.
-void push_promotions(int from, int to, int flags);
 
 #if defined(__ELF__)
 #pragma GCC visibility pop

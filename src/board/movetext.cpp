@@ -1,4 +1,5 @@
-// Coordinate move text in both directions.
+// Coordinate move text in both directions, and the square reader every move text uses (the SAN
+// half of board/movetext.h is san.cpp).
 #include "board/movetext.h"
 
 #include "board/position.h"
@@ -7,12 +8,12 @@ namespace {
 
 char move_text[7];  // the longest text, e7e8=q, and its NUL
 
-// Returns 1 when c is a file letter a..h.
-inline bool is_file(char c) { return c >= 'a' && c <= 'h'; }
-// Returns 1 when c is a digit 0..9.
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
+
+int parse_square(const char *text) {
+    if (!is_file_letter(text[0]) || !is_rank_digit(text[1])) return -1;
+    return (text[0] - 'a') + 8 * (8 - (text[1] - '0'));
+}
 
 const char *format_move(Move m) {
     int from = move_from(m) & 63, to = move_to(m) & 63;  // squares are 0..63 in every generated move
@@ -38,9 +39,9 @@ const char *format_move(Move m) {
 }
 
 std::int32_t parse_move_text(const char *text) {
-    if (!is_file(text[0]) || !is_digit(text[1]) || !is_file(text[2]) || !is_digit(text[3])) return -1;
-    int from = (text[0] - 'a') + 8 * (8 - (text[1] - '0'));
-    int to = (text[2] - 'a') + 8 * (8 - (text[3] - '0'));
+    int from = parse_square(text);
+    int to = from < 0 ? -1 : parse_square(text + 2);
+    if (to < 0) return -1;
     for (int i = 0; i < ply_first_move[1]; ++i) {
         Move m = move_stack[i].move;
         if (move_from(m) != from || move_to(m) != to) continue;

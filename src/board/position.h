@@ -22,7 +22,6 @@ constexpr int KING = 5;
 constexpr int EMPTY = 6;
 
 constexpr int NO_SQUARE = -1;
-constexpr int OFF_BOARD = -1;
 
 constexpr int CASTLE_WHITE_KING = 1;
 constexpr int CASTLE_WHITE_QUEEN = 2;
@@ -100,11 +99,6 @@ extern std::uint32_t ep_keys[64];
 
 extern const int start_colors[64];
 extern const int start_pieces[64];
-extern const int square_to_frame[64];
-extern const int frame_to_square[120];
-extern const int piece_slides[6];
-extern const int piece_direction_count[6];
-extern const int piece_directions[6][8];
 extern const int castle_keep_mask[64];
 extern const char piece_letters[7];
 

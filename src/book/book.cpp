@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/gameend.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetext.h"
@@ -20,13 +21,6 @@ struct Candidate {
     Move move;
     std::int32_t count;
 };
-
-// Returns 1 when m, a move of the root list, is legal in the current position.
-int is_legal(Move m) {
-    if (!make_move(m)) return 0;
-    unmake_move();
-    return 1;
-}
 
 }  // namespace
 
@@ -75,7 +69,7 @@ std::int32_t book_choose_move() {
         while (k < candidate_count && candidates[k].move != m) ++k;
         if (k == candidate_count) {
             // A move the rules refuse is never offered: the engine would announce it and fail to play it.
-            if (candidate_count == BOOK_CANDIDATE_CAPACITY || !is_legal(m)) continue;
+            if (candidate_count == BOOK_CANDIDATE_CAPACITY || !is_legal_move(m)) continue;
             candidates[candidate_count++] = Candidate{m, 0};
         }
         ++candidates[k].count;

@@ -4,17 +4,11 @@
 #include <cstring>
 
 #include "bench/bench.h"
-#include "board/makemove.h"
-#include "board/movegen.h"
-#include "board/movetext.h"
-#include "board/position.h"
-#include "book/book.h"
+#include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/input_line.h"
 #include "frontend/xboard.h"
-#include "game/game.h"
 #include "host/port.h"
-#include "search/driver.h"
 
 namespace {
 
@@ -34,12 +28,12 @@ const char *const help_lines[] = {
 
 // Prints why no further move can be played in this game.
 void print_game_full() {
-    engine_print("Game too long: no more moves can be recorded (limit %d half-moves).\n", GAME_PLY_LIMIT);
+    engine_print("Game too long: no more moves can be recorded (limit %d half-moves).\n", ENGINE_PLY_LIMIT);
 }
 
 // Opens the opening book, and says so when there is none.
 void open_book() {
-    if (!book_open()) engine_print("Opening book missing.\n");
+    if (!engine_open_book()) engine_print("Opening book missing.\n");
 }
 
 // Prints the column heads of the thinking lines.
@@ -48,7 +42,8 @@ void print_thinking_header() { engine_print("ply      nodes  score  pv\n"); }
 // Prints the thinking line of a finished iteration: depth, nodes, score and principal variation.
 void print_thinking_line(const IterationReport &report) {
     engine_print("%3d  %9d  %5d ", report.depth, report.nodes, report.score);
-    for (int j = 0; j < report.pv_length; ++j) engine_print(" %s", format_move(report.pv[j]));
+    for (int j = 0; j < report.pv_length; ++j)
+        engine_print(" %s", engine_move_text(report.pv[j], MOVE_TEXT_COORDINATES));
     engine_print("\n");
 }
 
@@ -71,28 +66,25 @@ std::int32_t console_loop() {
     engine_print("\n");
 
     // Step 2. The engine's state.
-    init_zobrist_keys();
-    reset_position();
+    engine_init();
     open_book();
-    generate_moves();
-    time_limit_ms = UNLIMITED_TIME_MS;
-    depth_limit = 4;
-    int engine_side = EMPTY;
+    engine_limit_by_depth(4);
+    int engine_side = ENGINE_NEITHER;
 
     for (;;) {
         // Step 3. The engine's turn comes first.
-        if (engine_side == side_to_move) {
+        if (engine_side == engine_side_to_move()) {
             Move m;
-            int outcome = play_engine_turn(console_thinking, &m);
+            int outcome = engine_play_turn(console_thinking, &m);
             if (outcome == GAME_FULL) {
                 print_game_full();
             } else if (outcome == GAME_NO_MOVE) {
                 engine_print("(no legal moves)\n");
             } else {
-                engine_print("Computer's move: %s\n", format_move(m));
+                engine_print("Computer's move: %s\n", engine_move_text(m, MOVE_TEXT_COORDINATES));
                 print_game_result(outcome);
             }
-            if (outcome < 0) engine_side = EMPTY;
+            if (outcome < 0) engine_side = ENGINE_NEITHER;
             continue;
         }
 
@@ -103,53 +95,49 @@ std::int32_t console_loop() {
         long long n;
 
         if (std::strcmp(word, "on") == 0) {
-            engine_side = side_to_move;
+            engine_side = engine_side_to_move();
         } else if (std::strcmp(word, "off") == 0) {
-            engine_side = EMPTY;
+            engine_side = ENGINE_NEITHER;
         } else if (std::strcmp(word, "st") == 0) {
             if (read_command_number(rest, "st", &n)) {
-                limit_by_time(n * 1000);
+                engine_limit_by_time(n * 1000);
             }
         } else if (std::strcmp(word, "sd") == 0) {
             if (read_command_number(rest, "sd", &n)) {
-                limit_by_depth(n);
+                engine_limit_by_depth(n);
             }
         } else if (std::strcmp(word, "undo") == 0) {
-            if (game_ply != 0) {
-                unmake_move();
-                refresh_root_moves();
-                engine_side = EMPTY;
-            }
+            if (engine_take_back()) engine_side = ENGINE_NEITHER;
         } else if (std::strcmp(word, "new") == 0) {
-            start_new_game();
-            engine_side = EMPTY;
+            engine_new_game();
+            engine_side = ENGINE_NEITHER;
         } else if (std::strcmp(word, "d") == 0) {
             show_board();
         } else if (std::strcmp(word, "bench") == 0) {
-            engine_side = EMPTY;
+            engine_side = ENGINE_NEITHER;
             set_benchmark_position();
             show_board();
             if (run_benchmark(console_thinking)) {  // an invalid time leaves the benchmark position
-                start_new_game();
+                engine_new_game();
                 open_book();
             }
         } else if (std::strcmp(word, "bye") == 0) {
             engine_print("Share and enjoy!\n");
-            book_close();
+            engine_close_book();
             return 0;
         } else if (std::strcmp(word, "xboard") == 0) {
             xboard_loop();
-            book_close();
+            engine_close_book();
             return 0;
         } else if (std::strcmp(word, "help") == 0) {
             for (const char *help_line : help_lines) engine_print("%s", help_line);
         } else {
             // Step 5. Move text.
-            std::int32_t index = parse_move_text(word);
-            if (index >= 0 && game_is_full()) {
+            Move m = engine_parse_move(word, MOVE_TEXT_COORDINATES);
+            if (m != 0 && engine_game_is_full()) {
                 print_game_full();
             } else {
-                int outcome = index < 0 ? GAME_MOVE_REFUSED : play_game_move(move_stack[index].move);
+                int outcome = engine_play_move(m);
                 if (outcome == GAME_MOVE_REFUSED) engine_print("Illegal move.\n");
                 print_game_result(outcome);
             }

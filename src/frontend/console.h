@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "search/driver.h"
+#include "engine/engine.h"
 
 // The console's thinking output: the column heads as a search starts, a line per finished iteration.
 extern const SearchHooks console_thinking;

@@ -1,19 +1,13 @@
 // What both command loops show of the game: the board diagram and the result line.
 #include "frontend/display.h"
 
-#include "board/gameend.h"
-#include "board/position.h"
+#include "engine/engine.h"
 #include "host/port.h"
 
 void show_board() {
     engine_print("\n8 ");
     for (int i = 0; i < 64; ++i) {
-        if (board_color[i] == WHITE)
-            engine_print(" %c", piece_letters[board_piece[i]]);
-        else if (board_color[i] == BLACK)
-            engine_print(" %c", piece_letters[board_piece[i]] + 32);
-        else
-            engine_print(" .");
+        engine_print(" %c", engine_square_letter(i));
         if ((i + 1) % 8 == 0 && i != 63) engine_print("\n%d ", 7 - i / 8);
     }
     engine_print("\n\n   a b c d e f g h\n\n");

@@ -1,14 +1,8 @@
 // Reading the words and numbers of one input line.
 #include "frontend/input_line.h"
 
-#include "game/game.h"
-
-namespace {
-
-// Returns 1 for the white-space characters that end a word.
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-}  // namespace
+#include "engine/engine.h"
+#include "platform/platform.h"
 
 int read_first_word(const char *line, char *word) {
     int i = 0;

@@ -1,7 +1,7 @@
 // How long to think about one move under a chess clock.
 #include "frontend/time_budget.h"
 
-#include "search/driver.h"
+#include "engine/engine.h"
 
 std::int32_t time_budget_ms(std::int32_t remaining_ms, std::int32_t increment_ms, std::int32_t moves_to_go,
                             std::int32_t overhead_ms) {

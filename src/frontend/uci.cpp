@@ -7,18 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/fen.h"
-#include "board/gameend.h"
-#include "board/makemove.h"
-#include "board/movegen.h"
-#include "board/position.h"
-#include "book/book.h"
+#include "engine/engine.h"
 #include "frontend/time_budget.h"
-#include "game/game.h"
 #include "host/port.h"
 #include "platform/platform.h"
-#include "search/alphabeta.h"
-#include "search/driver.h"
 
 #ifndef POCKETKNIGHT_VERSION
 #define POCKETKNIGHT_VERSION "unknown"
@@ -32,15 +24,15 @@ namespace {
 constexpr std::int32_t MOVE_OVERHEAD_DEFAULT = 30;
 constexpr std::int32_t MOVE_OVERHEAD_MAX = 5000;
 // The deepest iteration a search with no depth given may reach.
-constexpr std::int32_t SEARCH_DEPTH_MAX = PLY_CAPACITY;
+constexpr std::int32_t SEARCH_DEPTH_MAX = ENGINE_DEPTH_LIMIT;
 // A move list longer than the game record holds: once the game reaches HISTORY_LIMIT half-moves,
 // only the latest HISTORY_KEPT stay recorded. The limit leaves a full-depth search room in the
 // record; what is kept covers every repetition and the fifty-move count in any real game.
-constexpr int HISTORY_LIMIT = GAME_HISTORY_CAPACITY - 2 * PLY_CAPACITY;
+constexpr int HISTORY_LIMIT = ENGINE_HISTORY_CAPACITY - 2 * ENGINE_DEPTH_LIMIT;
 constexpr int HISTORY_KEPT = 256;
 // The longest word quoted back in a message.
 constexpr int QUOTE_MAX = 64;
-// Room for one output line: an info line holds at most PLY_CAPACITY moves of 6 characters.
+// Room for one output line: an info line holds at most ENGINE_DEPTH_LIMIT moves of 6 characters.
 constexpr int OUTPUT_CAPACITY = 512;
 
 int own_book = 1;
@@ -65,9 +57,6 @@ int search_pondering = 0;
 
 char output[OUTPUT_CAPACITY];
 int output_length = 0;
-
-// Returns 1 for the white-space characters that separate words.
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Returns p moved past blanks.
 const char *skip_blanks(const char *p) {
@@ -151,47 +140,21 @@ void output_add(const char *format, ...) {
 void output_send() { engine_print("%s\n", output); }
 
 // Returns the UCI text of m (e2e4, e7e8q) in a buffer that the next call overwrites.
-const char *uci_move_text(Move m) {
-    static char text[6];
-    int from = move_from(m) & 63, to = move_to(m) & 63;
-    text[0] = static_cast<char>('a' + from % 8);
-    text[1] = static_cast<char>('0' + 8 - from / 8);
-    text[2] = static_cast<char>('a' + to % 8);
-    text[3] = static_cast<char>('0' + 8 - to / 8);
-    text[4] = '\0';
-    if (move_flags(m) & MOVE_PROMOTION) {
-        text[4] = "pnbrqk"[move_promotion(m) % 6];
-        text[5] = '\0';
-    }
-    return text;
-}
+const char *uci_move_text(Move m) { return engine_move_text(m, MOVE_TEXT_UCI); }
 
 // Returns the root move that the word [p, end) names in UCI form, or 0; the promotion piece must be named.
 Move root_move_named(const char *p, const char *end) {
+    char word[6];
     std::ptrdiff_t n = end - p;
     if (n != 4 && n != 5) return 0;
-    for (int k = 0; k < 4; k += 2)
-        if (p[k] < 'a' || p[k] > 'h' || p[k + 1] < '1' || p[k + 1] > '8') return 0;
-    int from = (p[0] - 'a') + 8 * (8 - (p[1] - '0'));
-    int to = (p[2] - 'a') + 8 * (8 - (p[3] - '0'));
-    for (int i = 0; i < ply_first_move[1]; ++i) {
-        Move m = move_stack[i].move;
-        if (move_from(m) != from || move_to(m) != to) continue;
-        if (!(move_flags(m) & MOVE_PROMOTION)) return n == 4 ? m : 0;
-        if (n == 5 && "pnbrqk"[move_promotion(m) % 6] == lower(p[4])) return m;
-    }
-    return 0;
+    std::memcpy(word, p, static_cast<std::size_t>(n));
+    word[n] = '\0';
+    return engine_parse_move(word, MOVE_TEXT_UCI);
 }
 
 // Forgets the oldest records of a game that has filled the record up to HISTORY_LIMIT, keeping
 // the position and its latest HISTORY_KEPT half-moves; returns 1 when it did.
-int make_room_in_history() {
-    if (game_ply < HISTORY_LIMIT) return 0;
-    int dropped = game_ply - HISTORY_KEPT;
-    std::memmove(game_history, game_history + dropped, HISTORY_KEPT * sizeof(UndoRecord));
-    game_ply = HISTORY_KEPT;
-    return 1;
-}
+int make_room_in_history() { return engine_game_ply() >= HISTORY_LIMIT && engine_keep_latest_moves(HISTORY_KEPT); }
 
 // Writes the path of the book in use into path (PLATFORM_PATH_CAPACITY bytes); returns 0 when unknown.
 int current_book_path(char *path) {
@@ -207,7 +170,7 @@ void open_book() {
     if (book_is_open) return;
     char path[PLATFORM_PATH_CAPACITY];
     int known = current_book_path(path);
-    book_is_open = known && book_open_file(path);
+    book_is_open = known && engine_open_book_file(path);
     if (!book_is_open && !book_reported) {
         engine_print("info string no opening book at %s\n", known ? path : "(the program's directory is unknown)");
         book_reported = 1;
@@ -216,7 +179,7 @@ void open_book() {
 
 // Closes the book, so that the next search plays without it.
 void close_book() {
-    book_close();
+    engine_close_book();
     book_is_open = 0;
 }
 
@@ -301,12 +264,12 @@ void handle_position(const char *p) {
     p = skip_blanks(p);
     const char *e = word_end(p);
     if (word_is(p, e, "startpos")) {
-        start_new_game();
+        engine_new_game();
         game_from_start = 1;
         p = skip_blanks(e);
     } else if (word_is(p, e, "fen")) {
         // The fields run to the word "moves"; the reader judges how many there are.
-        char fen[2 * FEN_CAPACITY];
+        char fen[2 * ENGINE_FEN_CAPACITY];
         int n = 0;
         p = skip_blanks(e);
         for (e = word_end(p); *p != '\0' && !word_is(p, e, "moves"); p = skip_blanks(e), e = word_end(p)) {
@@ -320,7 +283,7 @@ void handle_position(const char *p) {
             n += length;
         }
         fen[n] = '\0';
-        const char *error = start_game_from_fen(fen);
+        const char *error = engine_set_fen(fen);
         if (error != nullptr) {
             engine_print("info string %s; the position is unchanged\n", error);
             return;
@@ -342,7 +305,7 @@ void handle_position(const char *p) {
         e = word_end(p);
         forgot |= make_room_in_history();
         Move m = root_move_named(p, e);
-        if (m == 0 || play_game_move(m) == GAME_MOVE_REFUSED) {
+        if (m == 0 || engine_play_move(m) == GAME_MOVE_REFUSED) {
             engine_print("info string %s move '%.*s': the position is kept up to the move before it\n",
                          m == 0 ? "unreadable or impossible" : "illegal", quoted(p, e), p);
             break;
@@ -356,7 +319,7 @@ void report_iteration(const IterationReport &report) {
     output_start();
     output_add("info depth %d score ", report.depth);
     std::int32_t score = report.score;
-    if (score > 9000 || score < -9000) {  // a mate: MATE_SCORE less the plies to it
+    if (score > MATE_BOUND || score < -MATE_BOUND) {  // a mate: MATE_SCORE less the plies to it
         std::int32_t plies = MATE_SCORE - (score > 0 ? score : -score);
         output_add("mate %d", score > 0 ? (plies + 1) / 2 : -(plies / 2));
     } else {
@@ -391,13 +354,13 @@ void handle_go(const char *p) {
         const char *word = p;
         std::int32_t *target = nullptr;
         if (word_is(p, e, "wtime"))
-            target = &clock[WHITE];
+            target = &clock[ENGINE_WHITE];
         else if (word_is(p, e, "btime"))
-            target = &clock[BLACK];
+            target = &clock[ENGINE_BLACK];
         else if (word_is(p, e, "winc"))
-            target = &increment[WHITE];
+            target = &increment[ENGINE_WHITE];
         else if (word_is(p, e, "binc"))
-            target = &increment[BLACK];
+            target = &increment[ENGINE_BLACK];
         else if (word_is(p, e, "movestogo"))
             target = &moves_to_go;
         else if (word_is(p, e, "movetime"))
@@ -433,16 +396,15 @@ void handle_go(const char *p) {
     }
 
     // Step 2. A position with no legal move has nothing to search.
-    refresh_root_moves();
-    if (first_legal_root_move() == 0) {
-        engine_print("info depth 0 score %s\n", in_check(side_to_move) ? "mate 0" : "cp 0");
+    if (engine_first_legal_move() == 0) {
+        engine_print("info depth 0 score %s\n", engine_in_check() ? "mate 0" : "cp 0");
         send_best_move("0000");
         return;
     }
 
     // Step 3. The budget: the clock's share, or movetime, less the overhead; the smaller of the two.
     std::int32_t budget = -1;
-    int us = side_to_move;
+    int us = engine_side_to_move();
     if (clock[us] != UNSET) budget = time_budget_ms(clock[us], increment[us], moves_to_go, move_overhead_ms);
     if (move_time != UNSET) {
         std::int64_t t = std::int64_t{move_time} - move_overhead_ms;
@@ -455,24 +417,26 @@ void handle_go(const char *p) {
     search_open_ended = infinite || !limited;  // a go with no limit at all runs until stop
     search_pondering = ponder;
 
-    depth_limit = SEARCH_DEPTH_MAX;
-    if (depth != UNSET) depth_limit = depth < 1 ? 1 : depth;
+    EngineLimits limits = ENGINE_NO_LIMITS;
+    limits.depth = SEARCH_DEPTH_MAX;
+    if (depth != UNSET) limits.depth = depth < 1 ? 1 : depth;
     if (mate != UNSET) {
         // A mate in n moves is 2n - 1 plies away; the search sees it one ply deeper, where no move is left.
         std::int64_t plies = 2 * static_cast<std::int64_t>(mate);
         if (plies < 1) plies = 1;
-        if (plies < depth_limit) depth_limit = static_cast<std::int32_t>(plies);
+        if (plies < limits.depth) limits.depth = static_cast<std::int32_t>(plies);
     }
-    search_node_limit = nodes == UNSET ? 0u : (nodes < 1 ? 1u : static_cast<std::uint32_t>(nodes));
-    time_limit_ms = budget >= 0 ? budget : UNLIMITED_TIME_MS;
+    limits.nodes = nodes == UNSET ? 0u : (nodes < 1 ? 1u : static_cast<std::uint32_t>(nodes));
+    limits.time_ms = budget >= 0 ? budget : UNLIMITED_TIME_MS;
 
     // Step 4. The clock: held with no budget, or while pondering until ponderhit starts the budget.
     // The held flag goes up before the budget is published, and ponderhit is looked at after,
     // so that a ponderhit the input reader took in the meantime is never lost.
-    search_clock_held = (budget < 0 || ponder) ? 1 : 0;
+    limits.clock_held = budget < 0 || ponder;
+    engine_set_limits(limits);
     if (ponder && budget >= 0) {
         ponder_budget_ms = budget;
-        if (ponderhit_arrived) search_clock_held = 0;
+        if (ponderhit_arrived) engine_hold_clock(0);
     }
 
     // Step 5. The book only for a game from the start position, and only with OwnBook.
@@ -483,24 +447,22 @@ void handle_go(const char *p) {
 
     // Step 6. The search, then the wait of an open-ended one that ended by itself.
     SearchHooks hooks = {nullptr, &report_iteration, true};
-    find_best_move(hooks);
+    Move m = engine_search(hooks);
     if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
 
-    Move m = pv_table[0][0];
-    if (m == 0) m = first_legal_root_move();
-    search_node_limit = 0;
-    search_clock_held = 0;
+    if (m == 0) m = engine_first_legal_move();
+    limits.nodes = 0;
+    limits.clock_held = 0;
+    engine_set_limits(limits);
     ponder_budget_ms = -1;
     search_open_ended = search_pondering = 0;
-    refresh_root_moves();  // the search sorted the root list; move names are read from it in generation order
     send_best_move(uci_move_text(m));
 }
 
 }  // namespace
 
 void uci_begin() {
-    init_zobrist_keys();
-    start_new_game();
+    engine_init();
     game_from_start = 1;
     own_book = 1;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
@@ -510,9 +472,8 @@ void uci_begin() {
     searches_pending = 0;
     stop_arrived = ponderhit_arrived = 0;
     ponder_budget_ms = -1;
-    search_stop_request = 0;
-    search_clock_held = 0;
-    search_node_limit = 0;
+    engine_clear_stop();
+    engine_set_limits(ENGINE_NO_LIMITS);
 }
 
 int uci_accept(const char *line) {
@@ -524,7 +485,7 @@ int uci_accept(const char *line) {
             stop_arrived = 0;
             ponderhit_arrived = 0;
             ponder_budget_ms = -1;
-            search_stop_request = 0;
+            engine_clear_stop();
         }
         return UCI_QUEUED;
     }
@@ -535,16 +496,13 @@ int uci_accept(const char *line) {
     }
     if (word_is(p, e, "stop") || word_is(p, e, "quit")) {
         stop_arrived = 1;
-        search_stop_request = 1;
+        engine_stop();
         return word_is(p, e, "quit") ? UCI_QUEUED : UCI_ANSWERED;
     }
     if (word_is(p, e, "ponderhit")) {
         ponderhit_arrived = 1;
         std::int32_t budget = ponder_budget_ms;
-        if (budget >= 0) {
-            search_stop_ms = static_cast<std::int32_t>(platform_tick() + static_cast<std::uint32_t>(budget));
-            search_clock_held = 0;
-        }
+        if (budget >= 0) engine_start_clock(budget);
         return UCI_ANSWERED;
     }
     return UCI_QUEUED;
@@ -565,7 +523,7 @@ int uci_execute(const char *line) {
     } else if (word_is(p, e, "setoption")) {
         handle_setoption(e);
     } else if (word_is(p, e, "ucinewgame")) {
-        start_new_game();
+        engine_new_game();
         game_from_start = 1;
     } else if (word_is(p, e, "quit")) {
         close_book();

@@ -3,33 +3,18 @@
 
 #include <cstring>
 
-#include "board/makemove.h"
-#include "board/movegen.h"
-#include "board/movetext.h"
-#include "board/position.h"
+#include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/input_line.h"
-#include "game/game.h"
 #include "host/port.h"
-#include "search/alphabeta.h"
-#include "search/driver.h"
 
 namespace {
-
-// Gives the move to `color` after the interface's white or black: a stale en-passant square
-// would belong to the other side, and the key must show who is to move.
-void set_side_to_move(int color) {
-    if (side_to_move != color) ep_square = NO_SQUARE;
-    side_to_move = color;
-    opponent_side = color ^ 1;
-    compute_position_key();
-    refresh_root_moves();
-}
 
 // Prints the thinking line of a finished iteration: depth, score, centiseconds, nodes and the variation.
 void print_thinking_line(const IterationReport &report) {
     engine_print("%d %d %d %d", report.depth, report.score, report.elapsed_ms / 10, report.nodes);
-    for (int j = 0; j < report.pv_length; ++j) engine_print(" %s", format_move(report.pv[j]));
+    for (int j = 0; j < report.pv_length; ++j)
+        engine_print(" %s", engine_move_text(report.pv[j], MOVE_TEXT_COORDINATES));
     engine_print("\n");
 }
 
@@ -42,23 +27,23 @@ std::int32_t xboard_loop() {
     char word[LINE_CAPACITY];
 
     engine_print("\n");
-    start_new_game();
+    engine_new_game();
     const SearchHooks *thinking = &SILENT_SEARCH;  // post and nopost choose
-    int engine_side = EMPTY;
+    int engine_side = ENGINE_NEITHER;
 
     for (;;) {
         // Step 1. The engine's turn comes first.
-        if (engine_side == side_to_move) {
+        if (engine_side == engine_side_to_move()) {
             Move m;
-            int outcome = play_engine_turn(*thinking, &m);
+            int outcome = engine_play_turn(*thinking, &m);
             if (outcome == GAME_FULL) {
                 engine_print("tellusererror Game too long: no more moves can be recorded (limit %d half-moves)\n",
-                             GAME_PLY_LIMIT);
+                             ENGINE_PLY_LIMIT);
             } else if (outcome != GAME_NO_MOVE) {
-                engine_print("move %s\n", format_move(m));
+                engine_print("move %s\n", engine_move_text(m, MOVE_TEXT_COORDINATES));
                 print_game_result(outcome);
             }
-            if (outcome < 0) engine_side = EMPTY;
+            if (outcome < 0) engine_side = ENGINE_NEITHER;
             continue;
         }
 
@@ -70,50 +55,45 @@ std::int32_t xboard_loop() {
 
         if (std::strcmp(word, "xboard") == 0) {
         } else if (std::strcmp(word, "new") == 0) {
-            start_new_game();
-            engine_side = BLACK;
+            engine_new_game();
+            engine_side = ENGINE_BLACK;
         } else if (std::strcmp(word, "quit") == 0) {
             return 0;
         } else if (std::strcmp(word, "force") == 0) {
-            engine_side = EMPTY;
+            engine_side = ENGINE_NEITHER;
         } else if (std::strcmp(word, "white") == 0) {
-            set_side_to_move(WHITE);
-            engine_side = BLACK;
+            engine_set_side_to_move(ENGINE_WHITE);
+            engine_side = ENGINE_BLACK;
         } else if (std::strcmp(word, "black") == 0) {
-            set_side_to_move(BLACK);
-            engine_side = WHITE;
+            engine_set_side_to_move(ENGINE_BLACK);
+            engine_side = ENGINE_WHITE;
         } else if (std::strcmp(word, "st") == 0) {
             if (read_command_number(line, "st", &n)) {
-                limit_by_time(n * 1000);
+                engine_limit_by_time(n * 1000);
             }
         } else if (std::strcmp(word, "sd") == 0) {
             if (read_command_number(line, "sd", &n)) {
-                limit_by_depth(n);
+                engine_limit_by_depth(n);
             }
         } else if (std::strcmp(word, "time") == 0) {
             // A thirtieth of the remaining clock, centiseconds to milliseconds.
             if (read_command_number(line, "time", &n)) {
-                limit_by_time(n * 10 / 30);
+                engine_limit_by_time(n * 10 / 30);
             }
         } else if (std::strcmp(word, "otim") == 0) {
         } else if (std::strcmp(word, "go") == 0) {
-            engine_side = side_to_move;
+            engine_side = engine_side_to_move();
         } else if (std::strcmp(word, "hint") == 0) {
-            if (!game_is_full()) {  // a full game has no move to hint, and its search would find none
-                find_best_move(SILENT_SEARCH);
-                if (pv_table[0][0] != 0) engine_print("Hint: %s\n", format_move(pv_table[0][0]));
-                refresh_root_moves();  // the search sorted the root list; move text needs it in generation order
+            if (!engine_game_is_full()) {  // a full game has no move to hint, and its search would find none
+                Move m = engine_search(SILENT_SEARCH);
+                if (m != 0) engine_print("Hint: %s\n", engine_move_text(m, MOVE_TEXT_COORDINATES));
             }
         } else if (std::strcmp(word, "undo") == 0) {
-            if (game_ply != 0) {
-                unmake_move();
-                refresh_root_moves();
-            }
+            engine_take_back();
         } else if (std::strcmp(word, "remove") == 0) {
-            if (game_ply >= 2) {
-                unmake_move();
-                unmake_move();
-                refresh_root_moves();
+            if (engine_game_ply() >= 2) {
+                engine_take_back();
+                engine_take_back();
             }
         } else if (std::strcmp(word, "post") == 0) {
             thinking = &xboard_thinking;
@@ -121,11 +101,11 @@ std::int32_t xboard_loop() {
             thinking = &SILENT_SEARCH;
         } else {
             // A move, read from the line's first character.
-            std::int32_t index = parse_move_text(line);
-            if (index >= 0 && game_is_full()) {
+            Move m = engine_parse_move(line, MOVE_TEXT_COORDINATES);
+            if (m != 0 && engine_game_is_full()) {
                 engine_print("Illegal move (game too long): %s\n", word);
             } else {
-                int outcome = index < 0 ? GAME_MOVE_REFUSED : play_game_move(move_stack[index].move);
+                int outcome = engine_play_move(m);
                 if (outcome == GAME_MOVE_REFUSED) engine_print("Error (unknown command): %s\n", word);
                 print_game_result(outcome);
             }

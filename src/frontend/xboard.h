@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "search/driver.h"
+#include "engine/engine.h"
 
 // The thinking output after post: a line per finished iteration.
 extern const SearchHooks xboard_thinking;

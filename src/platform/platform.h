@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
+// Returns 1 for the white-space characters that separate words and fields of text, else 0.
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 // Returns the millisecond tick: 32 bits, wrapping, never going backwards.
 std::uint32_t platform_tick();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/movegen.h"
+#include "search/driver.h"
 
 // The engine's state and functions are the shared library's own (it exports only Run): declared
 // hidden, they are reached directly rather than through the global offset table and the PLT.
@@ -13,7 +14,6 @@
 #pragma GCC visibility push(hidden)
 #endif
 
-constexpr std::int32_t MATE_SCORE = 10000;
 constexpr std::int32_t PV_BONUS = 10000000;
 
 extern Move pv_table[PLY_CAPACITY][PLY_CAPACITY];

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "board/gameend.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -32,16 +33,6 @@ void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t
 
 }  // namespace
 
-Move first_legal_root_move() {
-    for (int i = 0; i < ply_first_move[1]; ++i) {
-        if (make_move(move_stack[i].move)) {
-            unmake_move();
-            return move_stack[i].move;
-        }
-    }
-    return 0;
-}
-
 void find_best_move(const SearchHooks &hooks) {
     // Step 1. The book answers first.
     std::int32_t book_move = book_choose_move();
@@ -56,7 +47,7 @@ void find_best_move(const SearchHooks &hooks) {
         // A search stopped before any root move raised alpha still plays a legal move: the first
         // root move searched to its end, or else the first legal one of the root list.
         if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
-        if (pv_table[0][0] == 0) pv_table[0][0] = first_legal_root_move();
+        if (pv_table[0][0] == 0) pv_table[0][0] = first_legal_move();
         return;
     }
 
@@ -76,6 +67,6 @@ void find_best_move(const SearchHooks &hooks) {
         pv_follow = 1;
         std::int32_t score = alpha_beta(-MATE_SCORE, MATE_SCORE, d);
         report_iteration(hooks, d, score);
-        if (score > 9000 || score < -9000) break;
+        if (score > MATE_BOUND || score < -MATE_BOUND) break;
     }
 }

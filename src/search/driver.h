@@ -7,6 +7,11 @@
 
 constexpr std::int32_t UNLIMITED_TIME_MS = 33554432;
 
+// A mate found n plies from the root scores MATE_SCORE - n for the side that mates; every score
+// past MATE_BOUND either way is a mate.
+constexpr std::int32_t MATE_SCORE = 10000;
+constexpr std::int32_t MATE_BOUND = 9000;
+
 extern std::int32_t time_limit_ms;
 extern std::int32_t depth_limit;
 extern std::int32_t search_start_ms;
@@ -34,9 +39,6 @@ struct SearchHooks {
 
 // The hooks of a search nobody watches.
 constexpr SearchHooks SILENT_SEARCH = {nullptr, nullptr, false};
-
-// Returns the first move of the root list that make_move accepts, or 0 when there is none.
-Move first_legal_root_move();
 
 // Searches the game position and leaves the move to play in pv_table[0][0] (0 when none).
 void find_best_move(const SearchHooks &hooks);

@@ -1,4 +1,4 @@
-// The position model: the stepping frame, the castling masks and what enters the key.
+// The position model: the reference generator's stepping frame, the castling masks and what enters the key.
 #include <gtest/gtest.h>
 
 #include "board_support.h"

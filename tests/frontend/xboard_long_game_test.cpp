@@ -8,8 +8,8 @@
 
 #include "board/gameend.h"
 #include "board/position.h"
+#include "engine/engine.h"
 #include "fake_clock.h"
-#include "game/game.h"
 #include "platform/platform.h"
 #include "script_host.h"
 #include "xboard_session.h"
@@ -35,7 +35,7 @@ std::string knight_shuffle(int plies) {
 const char *const kGameTooLong = "tellusererror Game too long: no more moves can be recorded (limit 1023 half-moves)\n";
 
 TEST_F(XboardLongGame, TheEngineMovesWhileTheHistoryCanRecordThenSaysWhyItStops) {
-    static_assert(GAME_PLY_LIMIT == 1023);
+    static_assert(ENGINE_PLY_LIMIT == 1023);
     // 1020 half-moves of shuffling; then the engine plays White to the 1023rd half-move.
     std::string lines = "force\n" + knight_shuffle(1020) + "sd 2\ngo\ng8f6\n";
     lines += "f6g8\n";      // one half-move too many: refused with the reason
@@ -66,7 +66,7 @@ TEST_F(XboardLongGame, TheEngineMovesWhileTheHistoryCanRecordThenSaysWhyItStops)
     EXPECT_EQ(out.substr(refused), "Illegal move (game too long): f6g8\n" + std::string(kGameTooLong) +
                                        "Illegal move (game too long): e7e5\n" + "move " + last_move + "\n" +
                                        last_report);
-    EXPECT_EQ(game_ply, GAME_PLY_LIMIT);
+    EXPECT_EQ(game_ply, ENGINE_PLY_LIMIT);
     // A fifty-move claim here is a true one.
     if (!last_report.empty()) {
         EXPECT_GE(halfmove_clock, 100);
@@ -83,7 +83,7 @@ TEST_F(XboardLongGame, TheEnginesOwnTurnAtTheLimitSaysWhyAndClaimsNothing) {
     std::size_t stop = out.find(kGameTooLong);
     ASSERT_NE(stop, std::string::npos);
     EXPECT_EQ(out.substr(stop), kGameTooLong) << "nothing after the reason: force mode, no result line";
-    EXPECT_EQ(game_ply, GAME_PLY_LIMIT);
+    EXPECT_EQ(game_ply, ENGINE_PLY_LIMIT);
 }
 
 // Both white king-side rights are lost on the way, so the start placement recurs with other rights.

@@ -1,8 +1,10 @@
 # Checks that the folders of SOURCE_DIR/src include each other in one direction only.
 #   cmake -DSOURCE_DIR=<tree> -P check_layers.cmake
 # The layers, lowest first: each folder may include itself and the folders named after it, all
-# of them lower down. The core (platform, board, eval, book, search) never includes the host,
-# so it cannot print; a new folder must be given its place here before it builds.
+# of them lower down. The core (platform, board, eval, book, search, engine) never includes the
+# host, so it cannot print; a new folder must be given its place here before it builds.
+# A front end includes the engine API, the host port and the platform (the console also its
+# benchmark), nothing of the board, the evaluation, the search or the book.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(layers
@@ -12,10 +14,14 @@ set(layers
   "eval:board"
   "book:board platform"
   "search:board eval book platform"
-  "game:board search"
+  "engine:board book search platform"
   "host:pocketknight"
   "bench:board book search host platform"
-  "frontend:board book search game host bench platform")
+  "frontend:engine host platform")
+# Single files allowed one folder more than their own folder's layer.
+set(file_exceptions "frontend/console.cpp:bench")
+set(frontend_rule "a front end includes the engine API, the host port and the platform (the console also its \
+benchmark), nothing of the board, the evaluation, the search or the book")
 
 set(placed "")
 foreach(layer IN LISTS layers)
@@ -43,7 +49,7 @@ foreach(folder IN LISTS folders)
     continue()
   endif()
   if(NOT folder IN_LIST placed)
-    string(APPEND faults "src/${folder} has no place in the layers\n")
+    string(APPEND faults "  src/${folder} has no place in the layers\n")
     continue()
   endif()
   file(GLOB sources ${SOURCE_DIR}/src/${folder}/*.h ${SOURCE_DIR}/src/${folder}/*.cpp)
@@ -52,9 +58,15 @@ foreach(folder IN LISTS folders)
     foreach(line IN LISTS includes)
       string(REGEX MATCH "\"([^\"/]+)/" _ "${line}")
       set(target ${CMAKE_MATCH_1})
-      if(NOT target STREQUAL folder AND NOT target IN_LIST below_${folder})
-        file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
-        string(APPEND faults "${shown} includes ${target}/, which is not below ${folder}\n")
+      file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+      string(REGEX REPLACE "^src/" "" within "${shown}")
+      if(target STREQUAL folder OR target IN_LIST below_${folder} OR "${within}:${target}" IN_LIST file_exceptions)
+        continue()
+      endif()
+      if(folder STREQUAL "frontend")
+        string(APPEND faults "  ${shown} includes ${target}/: ${frontend_rule}\n")
+      else()
+        string(APPEND faults "  ${shown} includes ${target}/, which is not below ${folder}\n")
       endif()
     endforeach()
   endforeach()

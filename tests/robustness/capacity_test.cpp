@@ -17,8 +17,8 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "book_directory.h"
+#include "engine/engine.h"
 #include "fake_clock.h"
-#include "game/game.h"
 #include "host/port.h"
 #include "platform/platform.h"
 #include "script_host.h"
@@ -56,11 +56,11 @@ protected:
 // Filling the game: every half-move up to the limit is played, the next is refused with the reason,
 // and the game is still whole: the board, the result report and undo all work at the limit.
 TEST_F(Capacity, AConsoleGameStopsAtTheHistoryLimitAndStaysWhole) {
-    ASSERT_EQ(GAME_PLY_LIMIT, 1023);
+    ASSERT_EQ(ENGINE_PLY_LIMIT, 1023);
     const std::string board_after_one = after_startup(run_conversation(shuffle_lines(1) + "d\n"));
     const std::string board_after_three = after_startup(run_conversation(shuffle_lines(3) + "d\n"));
 
-    const std::string out = after_startup(run_conversation(shuffle_lines(GAME_PLY_LIMIT) + "d\n" +
+    const std::string out = after_startup(run_conversation(shuffle_lines(ENGINE_PLY_LIMIT) + "d\n" +
                                                            "f6g8\n"  // the 1024th half-move
                                                            "on\n"    // the engine cannot move either
                                                            "undo\n"  // takes back f3g1
@@ -74,16 +74,16 @@ TEST_F(Capacity, AConsoleGameStopsAtTheHistoryLimitAndStaysWhole) {
     // No false result: a full history is not mistaken for a side without moves. From the hundredth
     // half-move on each move reports the fifty-move rule; before it, the third occurrences repeat.
     EXPECT_EQ(count(played, "{Stalemate}") + count(played, "mates}"), 0u);
-    EXPECT_EQ(count(played, kFifty), static_cast<std::size_t>(GAME_PLY_LIMIT - 99));
+    EXPECT_EQ(count(played, kFifty), static_cast<std::size_t>(ENGINE_PLY_LIMIT - 99));
     EXPECT_EQ(count(played, "1/2-1/2 {Draw by repetition}\n"), 4u);
     EXPECT_EQ(out.substr(at + board_after_three.size()), kGameFull + kGameFull + kFifty + kGameFull + board_after_one);
-    EXPECT_EQ(game_ply, GAME_PLY_LIMIT - 2);
+    EXPECT_EQ(game_ply, ENGINE_PLY_LIMIT - 2);
 }
 
 // The same limit in XBoard mode: a move is refused naming it, and the engine's own turn tells the user.
 TEST_F(Capacity, AnXBoardGameStopsAtTheHistoryLimit) {
     // hint at the limit has nothing to offer: the search expands no node past the history's end.
-    ScriptHost host("xboard\nforce\n" + shuffle_lines(GAME_PLY_LIMIT) + "f6g8\nhint\ngo\nundo\nf3g1\nquit\n");
+    ScriptHost host("xboard\nforce\n" + shuffle_lines(ENGINE_PLY_LIMIT) + "f6g8\nhint\ngo\nundo\nf3g1\nquit\n");
     host.run();
     std::string out = host.output();
     EXPECT_EQ(count(out, "Error"), 0u);
@@ -94,7 +94,7 @@ TEST_F(Capacity, AnXBoardGameStopsAtTheHistoryLimit) {
         kFifty;  // after go the engine is in force mode: undo and f3g1 are the interface's own
     ASSERT_GE(out.size(), expected_end.size());
     EXPECT_EQ(out.substr(out.size() - expected_end.size()), expected_end);
-    EXPECT_EQ(game_ply, GAME_PLY_LIMIT);
+    EXPECT_EQ(game_ply, ENGINE_PLY_LIMIT);
 }
 
 // A tick source that samples how far the search got and ends it after a fixed number of reads.

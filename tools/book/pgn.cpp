@@ -18,10 +18,6 @@ constexpr std::string_view START_FEN_FIELDS = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP
 // The most bytes of an offending text that a game keeps for its report.
 constexpr std::size_t OFFENDING_TEXT_LIMIT = 60;
 
-// Returns whether c is a file letter a..h.
-bool is_file(char c) { return c >= 'a' && c <= 'h'; }
-// Returns whether c is a rank digit 1..8.
-bool is_rank(char c) { return c >= '1' && c <= '8'; }
 // Returns whether c is a decimal digit.
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Returns whether c is white space between tokens.
@@ -29,25 +25,6 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 // Returns whether c ends a movetext token.
 bool is_delimiter(char c) {
     return is_space(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == ';' || c == '[' || c == ']' || c == '$';
-}
-
-// Returns the piece an upper-case SAN piece letter names, or -1.
-int piece_of_letter(char c) {
-    switch (c) {
-    case 'N': return KNIGHT;
-    case 'B': return BISHOP;
-    case 'R': return ROOK;
-    case 'Q': return QUEEN;
-    case 'K': return KING;
-    default: return -1;
-    }
-}
-
-// Returns the promotion piece that c names (upper case, or lower case after '='), or -1.
-int promotion_of_letter(char c, bool after_equals) {
-    int piece = piece_of_letter(c);
-    if (piece == -1 && after_equals && c >= 'a' && c <= 'z') piece = piece_of_letter(static_cast<char>(c - 32));
-    return piece == KING ? -1 : piece;
 }
 
 // Returns whether every character of text is one of chars.
@@ -361,71 +338,11 @@ private:
 }  // namespace
 
 Move find_san_move(std::string_view san, std::string *error) {
-    std::string_view s = san;
-    while (!s.empty() && (s.back() == '+' || s.back() == '#' || s.back() == '!' || s.back() == '?')) s.remove_suffix(1);
-
-    // Step 1. Castling, or piece, origin hints, target square and promotion.
-    int castle_file = -1;
-    if (s == "O-O" || s == "0-0") castle_file = 6;
-    if (s == "O-O-O" || s == "0-0-0") castle_file = 2;
-    int piece = PAWN, promotion = -1, from_file = -1, from_row = -1, target = -1;
-    if (castle_file < 0) {
-        if (!s.empty() && piece_of_letter(s[0]) >= 0) {
-            piece = piece_of_letter(s[0]);
-            s.remove_prefix(1);
-        }
-        if (piece == PAWN && s.size() >= 3) {
-            bool after_equals = s[s.size() - 2] == '=';
-            promotion = promotion_of_letter(s.back(), after_equals);
-            if (promotion >= 0) {
-                s.remove_suffix(after_equals ? 2 : 1);
-            }
-        }
-        if (s.size() < 2 || !is_file(s[s.size() - 2]) || !is_rank(s.back())) {
-            *error = "unreadable move";
-            return 0;
-        }
-        target = (s[s.size() - 2] - 'a') + 8 * (8 - (s.back() - '0'));
-        s.remove_suffix(2);
-        if (!s.empty() && (s.back() == 'x' || s.back() == ':')) s.remove_suffix(1);
-        if (!s.empty() && is_file(s[0])) {
-            from_file = s[0] - 'a';
-            s.remove_prefix(1);
-        }
-        if (!s.empty() && is_rank(s[0])) {
-            from_row = 8 - (s[0] - '0');
-            s.remove_prefix(1);
-        }
-        if (!s.empty()) {
-            *error = "unreadable move";
-            return 0;
-        }
-    }
-
-    // Step 2. The legal moves of the root list that fit the description.
-    Move match = 0;
-    int matches = 0;
-    for (int k = 0; k < ply_first_move[1]; ++k) {
-        Move m = move_stack[k].move;
-        int from = move_from(m), to = move_to(m), flags = move_flags(m);
-        if (castle_file >= 0) {
-            if (!(flags & MOVE_CASTLE) || to % 8 != castle_file) continue;
-        } else {
-            if ((flags & MOVE_CASTLE) || to != target || board_piece[from] != piece) continue;
-            if (from_file >= 0 && from % 8 != from_file) continue;
-            if (from_row >= 0 && from / 8 != from_row) continue;
-            if (piece == PAWN && from_file < 0 && from % 8 != to % 8) continue;  // a pawn capture names its file
-            bool promotes = (flags & MOVE_PROMOTION) != 0;
-            if (promotes != (promotion >= 0) || (promotes && move_promotion(m) != promotion)) continue;
-        }
-        if (!make_move(m)) continue;
-        unmake_move();
-        match = m;
-        ++matches;
-    }
-    if (matches == 1) return match;
-    *error = matches == 0 ? "illegal move" : "ambiguous move";
-    return 0;
+    int why = 0;
+    Move m = parse_san(san.data(), static_cast<int>(san.size()), &why);
+    if (m == 0)
+        *error = why == SAN_UNREADABLE ? "unreadable move" : why == SAN_ILLEGAL ? "illegal move" : "ambiguous move";
+    return m;
 }
 
 int read_pgn_games(std::string_view text, const std::function<void(const PgnGame &)> &visit) {

@@ -6,7 +6,6 @@ import { BoardView, squareName, squareNumber } from './board.js';
 import { Engine, compileEngine } from './engine.js';
 
 const STORAGE_KEY = 'pocketknight-game';
-const MATE_SCORE = 10000;
 const END_TEXT = {
   'white-mates': ['Checkmate. White wins.', '1-0'],
   'black-mates': ['Checkmate. Black wins.', '0-1'],
@@ -186,8 +185,8 @@ function say(text) {
 // Returns a score of the engine's (centipawns, its own side's view) as White sees it: +0.35, #3.
 function scoreText(score, engineColour) {
   const white = engineColour === 'w' ? score : -score;
-  if (Math.abs(white) > 9000) {
-    const moves = Math.ceil((MATE_SCORE - Math.abs(white)) / 2);
+  if (Math.abs(white) > rules.mateBound) {
+    const moves = Math.ceil((rules.mateScore - Math.abs(white)) / 2);
     return `${white > 0 ? '' : '-'}#${moves}`;
   }
   return (white >= 0 ? '+' : '') + (white / 100).toFixed(2);

@@ -25,6 +25,9 @@ export class Engine {
     engine.exports._initialize();
     engine.exports.pk_init();
     engine.bookLength = 0;
+    // A score past mateBound either way is a mate, mateScore less the plies to it.
+    engine.mateScore = engine.exports.pk_mate_score();
+    engine.mateBound = engine.exports.pk_mate_bound();
     return engine;
   }
 

@@ -272,6 +272,15 @@ describe('the engine in the browser', () => {
     await closePage(page);
   });
 
+  test('a mate it finds is shown as one, by the bound and score the module exports', async () => {
+    // Fool's mate with Black, the engine, to move: depth 2 sees Qh4#, a mate in 1 for Black.
+    const start = 'rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2';
+    const page = await openPage(browser, site.url, VIEWPORTS.desktop, { ...QUICK, strength: 'd2', start });
+    await waitForMoves(page, 1);
+    assert.match(await page.getByRole('log', { name: 'Thinking' }).innerText(), /^depth 2 {2}-#1 {2}\d+ nodes {2}Qh4#$/m);
+    await closePage(page);
+  });
+
   // Positions out of the book's reach do not matter here: both sides search without one.
   const cases = [
     { name: 'the start position', moves: [], depth: 5 },

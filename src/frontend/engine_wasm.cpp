@@ -1,0 +1,197 @@
+// The engine's interface to the web page: plain C functions over the core's one game, text passed
+// through two fixed buffers in the module's memory, and each finished search iteration handed to
+// the page through an imported function.
+#include "engine/engine.h"
+#include "platform/platform_wasm.h"
+
+#define PK_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+// Called once per finished iteration: depth, score (centipawns, side to move), nodes so far,
+// milliseconds since the search began and the principal variation as coordinate moves.
+extern "C" __attribute__((import_module("pocketknight"), import_name("iteration"))) void page_iteration(
+    int depth, int score, int nodes, int elapsed_ms, const char *pv);
+
+namespace {
+
+constexpr int TEXT_CAPACITY = 8192;
+constexpr int BOOK_CAPACITY = 256 * 1024;
+
+char text_in[TEXT_CAPACITY];
+char text_out[TEXT_CAPACITY];
+int text_out_length;
+char book_buffer[BOOK_CAPACITY];
+
+// Appends text to the output buffer, cut short when it is full.
+void out_append(const char *text) {
+    while (*text != '\0' && text_out_length < TEXT_CAPACITY - 1) text_out[text_out_length++] = *text++;
+    text_out[text_out_length] = '\0';
+}
+
+// Empties the output buffer.
+void out_clear() {
+    text_out_length = 0;
+    text_out[0] = '\0';
+}
+
+// Hands a finished iteration to the page, its principal variation as coordinate moves.
+void report_iteration(const IterationReport &report) {
+    char pv[ENGINE_DEPTH_LIMIT * 7 + 1];
+    int n = 0;
+    for (int i = 0; i < report.pv_length; ++i) {
+        if (i > 0) pv[n++] = ' ';
+        for (const char *c = engine_move_text(report.pv[i], MOVE_TEXT_COORDINATES); *c != '\0'; ++c) pv[n++] = *c;
+    }
+    pv[n] = '\0';
+    page_iteration(report.depth, report.score, report.nodes, report.elapsed_ms, pv);
+}
+
+constexpr SearchHooks PAGE_SEARCH = {nullptr, report_iteration, true};
+
+// Appends "coordinates san" of m, a legal move of the game position, to the output buffer.
+void out_move(Move m) {
+    out_append(engine_move_text(m, MOVE_TEXT_UCI));
+    out_append(" ");
+    out_append(engine_move_text(m, MOVE_TEXT_SAN));
+}
+
+}  // namespace
+
+// Returns the buffer the page writes its text argument into (NUL-terminated).
+PK_EXPORT(pk_text_in) char *pk_text_in() { return text_in; }
+
+// Returns the buffer that holds a function's text result (NUL-terminated).
+PK_EXPORT(pk_text_out) const char *pk_text_out() { return text_out; }
+
+// Returns the capacity of both text buffers.
+PK_EXPORT(pk_text_capacity) int pk_text_capacity() { return TEXT_CAPACITY; }
+
+// Returns the buffer the page copies the opening book's text into, and its capacity.
+PK_EXPORT(pk_book_buffer) char *pk_book_buffer() { return book_buffer; }
+PK_EXPORT(pk_book_capacity) int pk_book_capacity() { return BOOK_CAPACITY; }
+
+// Sets up the engine and a new game: keys, the start position, a depth-4 search, no book.
+PK_EXPORT(pk_init) void pk_init() {
+    engine_init();
+    engine_limit_by_depth(4);
+}
+
+// Starts a new game from the start position.
+PK_EXPORT(pk_new_game) void pk_new_game() { engine_new_game(); }
+
+// Starts a new game from the FEN position in the input buffer; returns 1, or 0 with the reason in
+// the output buffer and the game unchanged.
+PK_EXPORT(pk_set_fen) int pk_set_fen() {
+    out_clear();
+    const char *error = engine_set_fen(text_in);
+    if (error != nullptr) out_append(error);
+    return error == nullptr;
+}
+
+// Writes the FEN of the current position into the output buffer.
+PK_EXPORT(pk_fen) void pk_fen() {
+    out_clear();
+    out_append(engine_fen());
+}
+
+// Uses the first `length` bytes of the book buffer as the opening book, or no book for 0.
+PK_EXPORT(pk_set_book) void pk_set_book(int length) {
+    engine_close_book();
+    if (length <= 0 || length > BOOK_CAPACITY) {
+        platform_set_book_text(nullptr, 0);
+        return;
+    }
+    platform_set_book_text(book_buffer, length);
+    engine_open_book();
+}
+
+// Plays the move in the input buffer (e2e4, e7e8q or SAN); returns 1 with "coordinates san" in
+// the output buffer, or 0 with the game unchanged when it is not a legal move.
+PK_EXPORT(pk_play) int pk_play() {
+    out_clear();
+    if (engine_game_is_full()) return 0;
+    Move m = engine_parse_move(text_in, MOVE_TEXT_ANY);
+    if (m == 0) return 0;
+    out_move(m);
+    if (engine_play_move(m) == GAME_MOVE_REFUSED) {
+        out_clear();
+        return 0;
+    }
+    return 1;
+}
+
+// Takes back the last move of the game; returns 0 when there is none.
+PK_EXPORT(pk_undo) int pk_undo() { return engine_take_back(); }
+
+// Writes every legal move as "coordinates san", separated by ';', into the output buffer;
+// returns how many there are.
+PK_EXPORT(pk_legal_moves) int pk_legal_moves() {
+    out_clear();
+    Move moves[ENGINE_MOVE_LIST_CAPACITY];
+    int count = engine_legal_moves(moves);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) out_append(";");
+        out_move(moves[i]);
+    }
+    return count;
+}
+
+// Writes the position into the output buffer: 64 squares from a8 to h1 ('.' empty, PNBRQK white,
+// pnbrqk black), then the side to move (w or b) and '+' when its king is in check, else '-'.
+PK_EXPORT(pk_position) void pk_position() {
+    out_clear();
+    for (int s = 0; s < 64; ++s) text_out[text_out_length++] = engine_square_letter(s);
+    text_out[text_out_length++] = engine_side_to_move() == ENGINE_WHITE ? 'w' : 'b';
+    text_out[text_out_length++] = engine_in_check() ? '+' : '-';
+    text_out[text_out_length] = '\0';
+}
+
+// Returns how the game has ended: 0 not yet, 1 White mates, 2 Black mates, 3 stalemate,
+// 4 repetition, 5 fifty-move rule (the codes of engine_result).
+PK_EXPORT(pk_game_end) int pk_game_end() { return engine_result(); }
+
+// Writes the SAN of the coordinate moves in the input buffer, played from the current position,
+// into the output buffer, separated by blanks; stops at the first move that is not legal.
+PK_EXPORT(pk_line_san) void pk_line_san() {
+    out_clear();
+    char word[8];
+    int played = 0;
+    const char *p = text_in;
+    for (;;) {
+        while (*p == ' ') ++p;
+        int n = 0;
+        while (*p != '\0' && *p != ' ' && n < 7) word[n++] = *p++;
+        word[n] = '\0';
+        if (n == 0) break;
+        Move m = engine_parse_move(word, MOVE_TEXT_COORDINATES);
+        if (m == 0 || !engine_is_legal(m) || engine_game_is_full()) break;
+        if (played > 0) out_append(" ");
+        out_append(engine_move_text(m, MOVE_TEXT_SAN));
+        engine_play_move(m);
+        ++played;
+    }
+    while (played-- > 0) engine_take_back();
+}
+
+// Searches the current position to `depth` plies, or for time_ms milliseconds when it is
+// positive (depth then at most 32); reports each iteration to the page and writes the move in
+// coordinates into the output buffer. Returns 2 for a book move, 1 for a searched one, 0 for none.
+PK_EXPORT(pk_search) int pk_search(int depth, int time_ms) {
+    out_clear();
+    if (time_ms > 0) {
+        engine_limit_by_time(time_ms);
+    } else {
+        engine_limit_by_depth(depth < 1 ? 1 : depth);
+    }
+    Move m = engine_search(PAGE_SEARCH);
+    if (m == 0) return 0;
+    out_append(engine_move_text(m, MOVE_TEXT_UCI));
+    return engine_nodes() == 0 ? 2 : 1;
+}
+
+// Returns the nodes the last search visited.
+PK_EXPORT(pk_nodes) int pk_nodes() { return engine_nodes(); }
+
+// Returns the score of a mate in no moves; a score of the iteration hook past pk_mate_bound either
+// way is a mate, pk_mate_score less the plies to it.
+PK_EXPORT(pk_mate_score) int pk_mate_score() { return MATE_SCORE; }
+PK_EXPORT(pk_mate_bound) int pk_mate_bound() { return MATE_BOUND; }
