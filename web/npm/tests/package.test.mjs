@@ -72,8 +72,9 @@ function checkScenarios(run) {
     assert.deepEqual(comparableLines(lines), comparableLines(await nativeRun('badInput')));
   });
 
-  test(`stop during go infinite is answered within ${STOP_LIMIT_MS} ms, and the engine goes on as before`, async () => {
+  test(`stop during go infinite is answered within ${STOP_LIMIT_MS} ms, and the engine goes on as before`, async (t) => {
     const { ms, best, after: next } = await run('stopInfinite');
+    t.diagnostic(`stop answered in ${ms.toFixed(1)} ms`);
     assert.match(best, /^bestmove [a-h][1-8][a-h][1-8]$/);
     assert.ok(ms < STOP_LIMIT_MS, `stop answered after ${ms.toFixed(1)} ms`);
     assert.deepEqual(comparableLines(next), comparableLines((await nativeRun('stopInfinite')).after));
