@@ -18,7 +18,8 @@
 // Takes one printed piece of output (not NUL-terminated).
 extern "C" __attribute__((import_module("pocketknight"), import_name("output"))) void worker_output(const char *text,
                                                                                                     int length);
-// Returns once the open-ended search that has ended may give its move (uci_search_released).
+// Called when an open-ended search ends before its stop: the worker returns once the search may
+// give its move (uci_search_released), or at once when it is to hold the move back itself.
 extern "C" __attribute__((import_module("pocketknight"), import_name("wait"))) void worker_wait();
 
 namespace {
@@ -96,12 +97,10 @@ PK_EXPORT(uci_set_book) void uci_set_book(int length) {
 }
 
 // Starts a conversation: the output path, fresh keys, the start position, the default options.
-// wait_for_release nonzero: an open-ended search that ends by itself waits in the worker for its
-// stop, else it gives its move at once and the worker holds that back.
-PK_EXPORT(uci_start) void uci_start(int wait_for_release) {
+PK_EXPORT(uci_start) void uci_start() {
     host.print_formatted = &print_formatted;
     active_host = &host;
-    uci_wait_hook = wait_for_release ? &worker_wait : nullptr;
+    uci_wait_hook = &worker_wait;
     uci_begin();
 }
 

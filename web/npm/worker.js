@@ -41,7 +41,9 @@
       const fs = require('node:fs');
       const path = require('node:path');
       const file = name.startsWith('file:') ? require('node:url').fileURLToPath(name) : path.resolve(__dirname, name);
-      return fs.promises.readFile(file, asText ? 'utf8' : undefined);
+      return fs.promises.readFile(file, asText ? 'utf8' : undefined).catch((error) => {
+        throw new Error(`pocketknight: cannot load ${file}: ${error.code}`);
+      });
     }
     const url = new URL(name, self.location.href);
     const response = await fetch(url);
@@ -229,6 +231,8 @@
       if (!executeQueued()) close();
     }
 
+    // Makes the engine from the first message and starts the conversation; in the flag way it
+    // then reads the ring for good.
     async function start({ module, ring: shared, book }) {
       const instance = await WebAssembly.instantiate(module, imports);
       exports = instance.exports;
@@ -240,7 +244,7 @@
           exports.uci_set_book(text.length);
         }
       }
-      exports.uci_start(shared ? 1 : 0);
+      exports.uci_start();
       if (!shared) {
         for (const line of early.splice(0)) take(line);
         return;
@@ -271,7 +275,7 @@
           () => {
             for (const line of waiting.splice(0)) fromPage(line);
           },
-          (error) => post(`info string pocketknight: ${error.message}`),
+          (error) => post(`info string pocketknight cannot start: ${error.message}`),
         );
         if (typeof message === 'object' && message !== null) return;
       }
@@ -280,10 +284,17 @@
       else fromPage(message);
     });
 
+    // Loads the module and the book the settings ask for, and starts the core the first way
+    // where it is open, else the second. A book that cannot be loaded is reported and left out.
     async function prepare(options) {
       const module = await wasm;
       let book = null;
-      if (options.book) book = await load(options.book === true ? 'book.txt' : `${options.book}`, true);
+      if (options.book) {
+        book = await load(options.book === true ? 'book.txt' : `${options.book}`, true).catch((error) => {
+          post(`info string ${error.message}`);
+          return null;
+        });
+      }
       const flag = options.stop !== 'restart' && typeof SharedArrayBuffer === 'function' &&
         (node || self.crossOriginIsolated === true);
       settings = { module, book, flag };
@@ -302,6 +313,7 @@
       }
     }
 
+    // Takes a line from the page: set by prepare for the way it chose.
     let fromPage = null;
 
     // Ends the core and this worker.
@@ -341,6 +353,7 @@
     // Returns the first word of a line.
     const firstWord = (line) => line.trim().split(/\s+/, 1)[0];
 
+    // Takes a line from the page in the restart way.
     function restartFromPage(line) {
       if (search === null) {
         forward(line);
@@ -405,6 +418,7 @@
       }
     }
 
+    // Takes a message of the core in the restart way: a line of output, {held} or {quit}.
     function fromCore(message) {
       if (typeof message !== 'string') {
         if (message.quit) finish();

@@ -80,6 +80,12 @@ function checkScenarios(run) {
     assert.deepEqual(comparableLines(next), comparableLines((await nativeRun('stopInfinite')).after));
   });
 
+  test('go infinite ended by itself waits for stop, go ponder for ponderhit', async () => {
+    const { mate, pondered } = await run('openEnded');
+    assert.deepEqual(comparableLines(mate), comparableLines((await nativeRun('openEnded')).mate));
+    assert.match(pondered, /^bestmove [a-h][1-8][a-h][1-8]$/);
+  });
+
   test('a clocked game of ten moves each: legal moves, in time', async () => {
     const { moves, clock, complaints } = await run('clockedGame');
     assert.equal(moves.length, 20);

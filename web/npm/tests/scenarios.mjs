@@ -68,6 +68,21 @@ export async function stopInfinite(engine) {
   return { ms, best, after };
 }
 
+// Searches that end only when told: go infinite of a mate in one, which the search finds at
+// once and whose move waits for stop (an isready in between is answered first), and go ponder,
+// whose move comes after ponderhit. Every line of the first; the bestmove of the second.
+export async function openEnded(engine) {
+  const heard = record(engine);
+  await exchange(engine, heard, ['position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1', 'go infinite'], / score mate 1 /);
+  await exchange(engine, heard, ['isready'], 'readyok');
+  await exchange(engine, heard, ['stop'], 'bestmove');
+  const mate = heard.slice();
+  await exchange(engine, heard, ['setoption name OwnBook value false', 'position startpos moves e2e4',
+    'go ponder wtime 1000 btime 1000'], /^info depth 4 /);
+  const [pondered] = (await exchange(engine, heard, ['ponderhit'], 'bestmove')).slice(-1);
+  return { mate, pondered };
+}
+
 // A game of ten moves each, the engine playing both sides on a clock of 2 s and 50 ms a move,
 // each move taken off its side's clock as a client would: the moves, the clocks left at the end,
 // how many moves came from the book (a bestmove with no search before it), and any info string
