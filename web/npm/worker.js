@@ -280,8 +280,14 @@
         if (typeof message === 'object' && message !== null) return;
       }
       if (typeof message !== 'string') return;
-      if (settings === null) waiting.push(message);
-      else fromPage(message);
+      // A message may hold several lines, each with its line end, as a program's input does.
+      const lines = message.split('\n');
+      if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
+      for (const line of lines) {
+        const text = line.endsWith('\r') ? line.slice(0, -1) : line;
+        if (settings === null) waiting.push(text);
+        else fromPage(text);
+      }
     });
 
     // Loads the module and the book the settings ask for, and starts the core the first way

@@ -39,10 +39,11 @@ async function exchange(engine, heard, lines, until) {
   return heard.slice(start);
 }
 
-// uci, then each search of SEARCHES from the start of a game: every line heard.
+// uci and isready in one message of two lines, then each search of SEARCHES from the start of
+// a game: every line heard.
 export async function analysis(engine) {
   const heard = record(engine);
-  await exchange(engine, heard, ['uci'], 'uciok');
+  await exchange(engine, heard, ['uci\r\nisready\n'], 'readyok');
   for (const lines of SEARCHES) await exchange(engine, heard, ['ucinewgame', ...lines], 'bestmove');
   return heard;
 }
