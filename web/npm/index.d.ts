@@ -14,10 +14,17 @@ export interface EngineOptions {
 /** What a line is waited for by: its first word (or the whole line), a pattern or a test. */
 export type LineMatch = string | RegExp | ((line: string) => boolean);
 
+/** What the engine needs of its worker: a Web Worker, or a worker_threads Worker in Node.js
+ * (declared here so that neither the DOM's types nor Node.js's are needed). */
+export interface EngineWorker {
+  postMessage(message: unknown): void;
+  terminate(): unknown;
+}
+
 /** The engine in its worker. */
 export declare class Engine {
   /** The Web Worker, or the worker_threads Worker in Node.js. */
-  readonly worker: Worker | import('node:worker_threads').Worker;
+  readonly worker: EngineWorker;
   /** Called with every line the engine says, in order. */
   onLine: ((line: string) => void) | null;
   /** Sends one UCI line: uci, isready, setoption, ucinewgame, position, go, stop, ponderhit, quit. */

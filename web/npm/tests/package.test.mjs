@@ -193,8 +193,9 @@ describe('in chromium', () => {
     }
   });
 
-  // Runs a scenario in a page, through the wrapper or (raw) a Worker of worker.js made by hand.
-  const inPage = (isolated, raw = false) => async (name, options = {}) => {
+  // Runs a scenario in a page, through the wrapper or a Worker of worker.js made by hand (raw:
+  // its type).
+  const inPage = (isolated, raw = null) => async (name, options = {}) => {
     const page = pages[isolated];
     const result = await page.evaluate(([n, o, r]) => window.runScenario(n, o, r), [name, options, raw]);
     assert.deepEqual(page.errors, []);
@@ -204,9 +205,9 @@ describe('in chromium', () => {
   describe('cross-origin isolated: stop by the shared flag', () => checkScenarios(inPage(true)));
   describe('not isolated: stop by restarting the worker', () => checkScenarios(inPage(false)));
 
-  test('a Worker of worker.js made by the page itself speaks the same UCI', async () => {
-    for (const isolated of [true, false]) {
-      const lines = await inPage(isolated, true)('analysis');
+  test('a Worker of worker.js made by the page itself, classic or module, speaks the same UCI', async () => {
+    for (const [isolated, type] of [[true, 'module'], [false, 'classic']]) {
+      const lines = await inPage(isolated, type)('analysis');
       assert.deepEqual(comparableLines(lines), comparableLines(await nativeRun('analysis')));
     }
   });
