@@ -18,6 +18,8 @@ import * as scenarios from './scenarios.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const nativeProgram = process.env.PK_NATIVE_UCI;
 const STOP_LIMIT_MS = 100;
+// A test that hears no end to a conversation fails here instead of waiting for good.
+const LIMIT = { timeout: 120000 };
 
 // The native program as an engine of the scenarios: its output lines, and waits for one.
 function startNative() {
@@ -60,40 +62,41 @@ const comparableLines = (lines) => lines.map(comparable);
 
 // The checks each way of running the package passes: run(name, options) runs a scenario.
 function checkScenarios(run) {
-  test('a UCI conversation says what the native program says, info lines included', async () => {
+  test('a UCI conversation says what the native program says, info lines included', LIMIT, async () => {
     const lines = await run('analysis');
     assert.ok(lines.filter((line) => line.startsWith('info depth')).length >= 13);
     assert.deepEqual(comparableLines(lines), comparableLines(await nativeRun('analysis')));
   });
 
-  test('bad input is answered with the native program\'s info string lines', async () => {
+  test('bad input is answered with the native program\'s info string lines', LIMIT, async () => {
     const lines = await run('badInput');
     assert.ok(lines.filter((line) => line.startsWith('info string')).length >= 8);
     assert.deepEqual(comparableLines(lines), comparableLines(await nativeRun('badInput')));
   });
 
-  test(`stop during go infinite is answered within ${STOP_LIMIT_MS} ms, and the engine goes on as before`, async (t) => {
-    const { ms, best, after: next } = await run('stopInfinite');
+  test(`stop during go infinite is answered within ${STOP_LIMIT_MS} ms; the engine goes on`, LIMIT, async (t) => {
+    const { ms, best, after: next, atOnce } = await run('stopInfinite');
     t.diagnostic(`stop answered in ${ms.toFixed(1)} ms`);
     assert.match(best, /^bestmove [a-h][1-8][a-h][1-8]$/);
+    assert.match(atOnce, /^bestmove [a-h][1-8][a-h][1-8]$/);
     assert.ok(ms < STOP_LIMIT_MS, `stop answered after ${ms.toFixed(1)} ms`);
     assert.deepEqual(comparableLines(next), comparableLines((await nativeRun('stopInfinite')).after));
   });
 
-  test('go infinite ended by itself waits for stop, go ponder for ponderhit', async () => {
+  test('go infinite ended by itself waits for stop, go ponder for ponderhit', LIMIT, async () => {
     const { mate, pondered } = await run('openEnded');
     assert.deepEqual(comparableLines(mate), comparableLines((await nativeRun('openEnded')).mate));
     assert.match(pondered, /^bestmove [a-h][1-8][a-h][1-8]$/);
   });
 
-  test('a clocked game of ten moves each: legal moves, in time', async () => {
+  test('a clocked game of ten moves each: legal moves, in time', LIMIT, async () => {
     const { moves, clock, complaints } = await run('clockedGame');
     assert.equal(moves.length, 20);
     assert.deepEqual(complaints, []);
     for (const left of clock) assert.ok(left > 0, `a clock ran out: ${clock}`);
   });
 
-  test('with the book, the game opens with book moves', async () => {
+  test('with the book, the game opens with book moves', LIMIT, async () => {
     const { moves, bookMoves } = await run('clockedGame', { book: true });
     assert.equal(moves.length, 20);
     assert.ok(bookMoves >= 2, `${bookMoves} book moves`);
@@ -117,7 +120,7 @@ describe('in Node.js, stop by restarting the worker', () => {
   checkScenarios((name, options = {}) => runInNode(name, { ...options, stop: 'restart' }));
 });
 
-test('in Node.js, quit during a search ends it with bestmove and ends the worker', async () => {
+test('in Node.js, quit during a search ends it with bestmove and ends the worker', LIMIT, async () => {
   for (const stop of [undefined, 'restart']) {
     const engine = await createEngine({ stop });
     const ended = new Promise((resolve) => engine.worker.once('exit', resolve));
@@ -205,7 +208,7 @@ describe('in chromium', () => {
   describe('cross-origin isolated: stop by the shared flag', () => checkScenarios(inPage(true)));
   describe('not isolated: stop by restarting the worker', () => checkScenarios(inPage(false)));
 
-  test('a Worker of worker.js made by the page itself, classic or module, speaks the same UCI', async () => {
+  test('a Worker of worker.js made by the page itself, classic or module, speaks the same UCI', LIMIT, async () => {
     for (const [isolated, type] of [[true, 'module'], [false, 'classic']]) {
       const lines = await inPage(isolated, type)('analysis');
       assert.deepEqual(comparableLines(lines), comparableLines(await nativeRun('analysis')));

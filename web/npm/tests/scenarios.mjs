@@ -56,7 +56,8 @@ export async function badInput(engine) {
 }
 
 // go infinite, stopped once the search has reached depth 6: the milliseconds from stop to
-// bestmove, the bestmove line, and then what a depth-5 search of the same position says.
+// bestmove, the bestmove line, and then what a depth-5 search of the same position says; then
+// go infinite with stop in the same breath, before any iteration can have finished: its bestmove.
 export async function stopInfinite(engine) {
   const heard = record(engine);
   await exchange(engine, heard, ['setoption name OwnBook value false', 'position startpos moves e2e4', 'go infinite'],
@@ -66,7 +67,8 @@ export async function stopInfinite(engine) {
   const ms = performance.now() - start;
   await exchange(engine, heard, ['isready'], 'readyok');
   const after = await exchange(engine, heard, ['go depth 5'], 'bestmove');
-  return { ms, best, after };
+  const [atOnce] = (await exchange(engine, heard, ['go infinite', 'stop'], 'bestmove')).slice(-1);
+  return { ms, best, after, atOnce };
 }
 
 // Searches that end only when told: go infinite of a mate in one, which the search finds at
