@@ -446,8 +446,9 @@
       }
       post(message);
       if (search === null || !message.startsWith('info ') || message.startsWith('info string')) return;
+      // The best line's first move: the line of an iteration, the first of several lines.
       const pv = / pv (\S+)/.exec(message);
-      if (pv === null) return;
+      if (pv === null || / multipv (?!1 )/.test(message)) return;
       search.move = pv[1];
       if (search.stopWanted) stopSearch();
     }

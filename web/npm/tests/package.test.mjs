@@ -55,10 +55,13 @@ async function nativeRun(name) {
   return native[name];
 }
 
-// A line as compared: without its times, which no two runs share, and without the book's path
-// (beside the native program; the package's book is the one its worker was given).
+// Lines as compared: without their times, which no two runs share, nor info lines with no score
+// (progress that a search prints by the clock), nor the book's path (beside the native program;
+// the package's book is the one its worker was given).
 const comparable = (line) => line.replace(/ nps \d+ time \d+/, '').replace(/(name BookFile type string default ).*/, '$1');
-const comparableLines = (lines) => lines.map(comparable);
+const comparableLines = (lines) => lines.filter((line) => !/^info depth \d+ (?!score)/.test(line)).map(comparable);
+// A bestmove line with a move (and perhaps the reply it expects).
+const BESTMOVE = /^bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?$/;
 
 // The checks each way of running the package passes: run(name, options) runs a scenario.
 function checkScenarios(run) {
@@ -77,8 +80,8 @@ function checkScenarios(run) {
   test(`stop during go infinite is answered within ${STOP_LIMIT_MS} ms; the engine goes on`, LIMIT, async (t) => {
     const { ms, best, after: next, atOnce } = await run('stopInfinite');
     t.diagnostic(`stop answered in ${ms.toFixed(1)} ms`);
-    assert.match(best, /^bestmove [a-h][1-8][a-h][1-8]$/);
-    assert.match(atOnce, /^bestmove [a-h][1-8][a-h][1-8]$/);
+    assert.match(best, BESTMOVE);
+    assert.match(atOnce, BESTMOVE);
     assert.ok(ms < STOP_LIMIT_MS, `stop answered after ${ms.toFixed(1)} ms`);
     assert.deepEqual(comparableLines(next), comparableLines((await nativeRun('stopInfinite')).after));
   });
@@ -86,7 +89,7 @@ function checkScenarios(run) {
   test('go infinite ended by itself waits for stop, go ponder for ponderhit', LIMIT, async () => {
     const { mate, pondered } = await run('openEnded');
     assert.deepEqual(comparableLines(mate), comparableLines((await nativeRun('openEnded')).mate));
-    assert.match(pondered, /^bestmove [a-h][1-8][a-h][1-8]$/);
+    assert.match(pondered, BESTMOVE);
   });
 
   test('a clocked game of ten moves each: legal moves, in time', LIMIT, async () => {
