@@ -86,9 +86,12 @@
     let partial = '';
     return {
       shared,
-      // Writes a line and its line end (cut at the ring's size, as the native program cuts a long line).
+      // Writes a line and its line end; a line longer than the ring is cut to fit it.
       write(line) {
-        const data = encoder.encode(`${line}`.slice(0, RING_BYTES - 1) + '\n').subarray(0, RING_BYTES);
+        const text = encoder.encode(line);
+        const data = new Uint8Array(Math.min(text.length, RING_BYTES - 1) + 1);
+        data.set(text.subarray(0, data.length - 1));
+        data[data.length - 1] = 10; // the line end
         let done = 0;
         while (done < data.length) {
           const written = Atomics.load(counters, 0);
