@@ -294,7 +294,7 @@ function clockText(ms) {
 
 // Shows both clocks, and ends the game when the running one has run out.
 function tick() {
-  if (!state.clock) return;
+  if (!state.clock || elsewhere) return; // a tab that gave the game up shows its clocks as they were
   for (const colour of ['w', 'b']) {
     const node = $(`clock-${colour}`);
     const left = timeLeft(colour);
