@@ -9,6 +9,7 @@ set(POCKETKNIGHT_CORE_SOURCES
   src/board/movetext.cpp
   src/board/fen.cpp
   src/board/gameend.cpp
+  src/board/material.cpp
   src/search/driver.cpp
   src/search/alphabeta.cpp
   src/eval/evaluate.cpp

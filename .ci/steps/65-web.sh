@@ -9,7 +9,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# The WebAssembly toolchain, the browser with a font that has the chess glyphs, and Node.js with npm.
+# The WebAssembly toolchain, the browser with a font for the page's text, and Node.js with npm.
 source "$root/.ci/packages.sh"
 install_missing clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32 chromium fonts-dejavu-core
 install_node

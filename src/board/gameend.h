@@ -10,6 +10,8 @@ constexpr int GAME_BLACK_MATES = 2;
 constexpr int GAME_STALEMATE = 3;
 constexpr int GAME_DRAW_BY_REPETITION = 4;
 constexpr int GAME_DRAW_BY_FIFTY_MOVES = 5;
+// Given only by game_result_with_material (board/material.h): the library's loops never ask for it.
+constexpr int GAME_DRAW_BY_INSUFFICIENT_MATERIAL = 6;
 
 // Returns 1 when make_move accepts m in the current position (it is tried and taken back), else 0.
 int is_legal_move(Move m);

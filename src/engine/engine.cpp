@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/movetext.h"
 #include "board/position.h"
 #include "book/book.h"
@@ -116,6 +117,10 @@ char engine_square_letter(int square) {
 }
 
 int engine_result() { return game_result(); }
+
+int engine_result_with_material() { return game_result_with_material(); }
+
+int engine_side_cannot_mate(int color) { return side_cannot_mate(color == ENGINE_WHITE ? WHITE : BLACK); }
 
 int engine_open_book() { return book_open(); }
 

@@ -150,6 +150,14 @@ char engine_square_letter(int square);
 // Returns the result of the game position: GAME_GOES_ON or a result of board/gameend.h.
 int engine_result();
 
+// Returns engine_result(), or GAME_DRAW_BY_INSUFFICIENT_MATERIAL when the game would go on but
+// neither side can mate by any series of legal moves (the console and XBoard loops never ask).
+int engine_result_with_material();
+
+// Returns 1 when color (ENGINE_WHITE or ENGINE_BLACK) cannot mate by any series of legal moves:
+// what decides a flag fall.
+int engine_side_cannot_mate(int color);
+
 // Opens the book beside the host program, or the one at path; returns 0 when there is none.
 int engine_open_book();
 int engine_open_book_file(const char *path);

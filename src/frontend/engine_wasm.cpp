@@ -2,6 +2,7 @@
 // through two fixed buffers in the module's memory, and each finished search iteration handed to
 // the page through an imported function.
 #include "engine/engine.h"
+#include "frontend/time_budget.h"
 #include "platform/platform_wasm.h"
 
 #define PK_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -146,8 +147,20 @@ PK_EXPORT(pk_position) void pk_position() {
 }
 
 // Returns how the game has ended: 0 not yet, 1 White mates, 2 Black mates, 3 stalemate,
-// 4 repetition, 5 fifty-move rule (the codes of engine_result).
-PK_EXPORT(pk_game_end) int pk_game_end() { return engine_result(); }
+// 4 repetition, 5 fifty-move rule, 6 insufficient material (the codes of engine_result_with_material).
+PK_EXPORT(pk_game_end) int pk_game_end() { return engine_result_with_material(); }
+
+// Returns 1 when White (color 0) or Black (1) cannot mate by any series of legal moves: the draw
+// when the other side's flag falls.
+PK_EXPORT(pk_side_cannot_mate) int pk_side_cannot_mate(int color) {
+    return engine_side_cannot_mate(color == 0 ? ENGINE_WHITE : ENGINE_BLACK);
+}
+
+// Returns the milliseconds to think on a clock of remaining_ms with increment_ms a move, by the
+// UCI program's rule, with overhead_ms of lag kept back per move.
+PK_EXPORT(pk_time_budget) int pk_time_budget(int remaining_ms, int increment_ms, int overhead_ms) {
+    return time_budget_ms(remaining_ms, increment_ms, 0, overhead_ms);
+}
 
 // Writes the SAN of the coordinate moves in the input buffer, played from the current position,
 // into the output buffer, separated by blanks; stops at the first move that is not legal.
@@ -172,16 +185,15 @@ PK_EXPORT(pk_line_san) void pk_line_san() {
     while (played-- > 0) engine_take_back();
 }
 
-// Searches the current position to `depth` plies, or for time_ms milliseconds when it is
-// positive (depth then at most 32); reports each iteration to the page and writes the move in
-// coordinates into the output buffer. Returns 2 for a book move, 1 for a searched one, 0 for none.
+// Searches the current position to `depth` plies (1 to 32), within time_ms milliseconds when it
+// is positive; reports each iteration to the page and writes the move in coordinates into the
+// output buffer. Returns 2 for a book move, 1 for a searched one, 0 for none.
 PK_EXPORT(pk_search) int pk_search(int depth, int time_ms) {
     out_clear();
-    if (time_ms > 0) {
-        engine_limit_by_time(time_ms);
-    } else {
-        engine_limit_by_depth(depth < 1 ? 1 : depth);
-    }
+    EngineLimits limits = ENGINE_NO_LIMITS;
+    limits.depth = depth < 1 ? 1 : depth > ENGINE_DEPTH_LIMIT ? ENGINE_DEPTH_LIMIT : depth;
+    if (time_ms > 0) limits.time_ms = time_ms;
+    engine_set_limits(limits);
     Move m = engine_search(PAGE_SEARCH);
     if (m == 0) return 0;
     out_append(engine_move_text(m, MOVE_TEXT_UCI));

@@ -1,7 +1,8 @@
-// The game-end report's five result lines and the repetition counts behind them.
+// The game-end report's five result lines, the repetition counts behind them and the dead-position rule.
 #include <gtest/gtest.h>
 
 #include "board/gameend.h"
+#include "board/material.h"
 #include "board_support.h"
 #include "frontend/display.h"
 #include "host/port.h"
@@ -154,6 +155,37 @@ TEST_F(GameEnd, CountRepetitionsIsZeroRightAfterACaptureOrPawnMove) {
     EXPECT_EQ(count_repetitions(), 0);
     play("g8f6 g1f3 f6g8 f3g1");
     EXPECT_EQ(count_repetitions(), 1);
+}
+
+TEST_F(GameEnd, DeadPositionsAreDrawnByMaterialOnlyInTheQueryThatAsksForIt) {
+    const struct {
+        const char *fen;
+        int white_cannot, black_cannot;
+    } cases[] = {
+        {"8/8/8/4k3/8/8/4K3/8 w - - 0 1", 1, 1},      // K v K
+        {"8/8/8/4k3/8/8/4K3/6N1 b - - 0 1", 1, 1},    // K+N v K
+        {"8/8/8/4k3/8/8/4K3/5B2 w - - 0 1", 1, 1},    // K+B v K
+        {"2b5/8/8/4k3/8/8/4K3/5B2 w - - 0 1", 1, 1},  // bishops on light squares only
+        {"5b2/8/8/4k3/8/8/4K3/5B2 w - - 0 1", 0, 0},  // bishops on both colours: a helpmate exists
+        {"8/8/8/4k3/8/8/4K3/5BB1 w - - 0 1", 0, 1},   // two bishops
+        {"8/8/8/4k3/8/8/4K3/5NN1 w - - 0 1", 0, 1},   // two knights
+        {"6n1/8/8/4k3/8/8/4K3/6N1 w - - 0 1", 0, 0},  // knight against knight: each can block
+        {"8/8/8/4k3/8/8/4K3/5B1q w - - 0 1", 1, 0},   // K+B against a queen: nothing to block
+        {"8/8/8/4k3/8/8/4K3/5N1q w - - 0 1", 1, 0},   // K+N against a queen
+        {"8/8/8/4k3/8/8/p3K3/5B2 w - - 0 1", 0, 0},   // a black pawn can block the bishop's mate
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 0 1", 0, 1},    // a rook
+    };
+    for (const auto &c : cases) {
+        set_fen(c.fen);
+        EXPECT_EQ(side_cannot_mate(WHITE), c.white_cannot) << c.fen;
+        EXPECT_EQ(side_cannot_mate(BLACK), c.black_cannot) << c.fen;
+        const int dead = c.white_cannot && c.black_cannot;
+        EXPECT_EQ(game_result_with_material(), dead ? GAME_DRAW_BY_INSUFFICIENT_MATERIAL : GAME_GOES_ON) << c.fen;
+        EXPECT_EQ(report(), "") << c.fen;  // the loops' result line stays as it was: none
+    }
+    // A stalemate comes first.
+    set_fen("7k/5K2/6B1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(game_result_with_material(), GAME_STALEMATE);
 }
 
 }  // namespace

@@ -1,12 +1,34 @@
-// The board: an SVG of 8 × 8 squares with Unicode chess glyphs, played by tap-tap or by drag.
-// Squares are numbered as in the engine, 0 = a8 … 63 = h1.
+// The board: an SVG grid of 8 × 8 squares with the project's own drawn pieces, played by tap-tap
+// or by drag. Squares are numbered as in the engine, 0 = a8 … 63 = h1. For screen readers the
+// board is a grid of ranks, each square a cell named with its piece ("e4, white pawn").
 
 const SVG = 'http://www.w3.org/2000/svg';
-// Solid glyphs for both colours (white ones are filled white), each forced to text
-// presentation so that no phone draws an emoji pawn.
-const GLYPHS = { k: '\u265a', q: '\u265b', r: '\u265c', b: '\u265d', n: '\u265e', p: '\u265f' };
-const NAMES = { k: 'king', q: 'queen', r: 'rook', b: 'bishop', n: 'knight', p: 'pawn' };
+export const PIECE_NAMES = { k: 'king', q: 'queen', r: 'rook', b: 'bishop', n: 'knight', p: 'pawn' };
 const DRAG_THRESHOLD = 0.15; // in squares: less is a tap
+
+// The pieces, drawn on a 100 × 100 square: outlines filled with the piece's colour, and detail
+// lines drawn in the other colour.
+const SHAPES = {
+  p: { body: 'M50 18a13 13 0 0 1 9 22.4q5 3 5 8.6h-28q0-5.6 5-8.6A13 13 0 0 1 50 18zM38 53h24q2 16 12 25H26q10-9 12-25z' },
+  r: { body: 'M28 20h9v8h8v-8h10v8h8v-8h9v20l-6 6 3 32H31l3-32-6-6z', detail: 'M34 46h32M31 78h38' },
+  n: {
+    body: 'M30 80q0-16 10-26 6-6 6-12-5 7-12 8l-6 4q-6 0-7-5l4-12q3-10 13-17l2-9 6 6q20 2 26 26 4 20-2 37z',
+    detail: 'M38 30a3 3 0 1 0 .1 0zM56 22q14 8 15 34',
+  },
+  b: {
+    body: 'M50 10a6 6 0 1 1-.1 0zM50 22q16 12 14 28-2 8-6 10H42q-4-2-6-10-2-16 14-28zM40 63h20l10 17H30z',
+    detail: 'M50 30v18M42 39h16M40 63h20',
+  },
+  q: {
+    body: 'M16 30a5 5 0 1 1 0 .1zM33 22a5 5 0 1 1 0 .1zM50 18a5 5 0 1 1 0 .1zM67 22a5 5 0 1 1 0 .1zM84 30a5 5 0 1 1 0 .1z' +
+      'M20 36l12 28h36l12-28-14 16-6-24-10 24-10-24-6 24zM32 66h36l4 14H28z',
+    detail: 'M32 66h36',
+  },
+  k: {
+    body: 'M46 8h8v7h7v8h-7v9h-8v-9h-7v-8h7zM50 40q6-10 16-10 12 0 12 12 0 10-10 22H32Q22 52 22 42q0-12 12-12 10 0 16 10zM32 66h36l4 14H28z',
+    detail: 'M50 40v24M32 66h36',
+  },
+};
 
 // Returns the name of square s, e.g. "e4".
 export function squareName(s) {
@@ -18,6 +40,13 @@ export function squareNumber(name) {
   return name.charCodeAt(0) - 97 + 8 * (8 - Number(name[1]));
 }
 
+// Returns what a screen reader says for a piece letter: "white pawn", "black king", or "empty".
+export function pieceName(letter) {
+  if (!letter || letter === '.') return 'empty';
+  const lower = letter.toLowerCase();
+  return `${letter === lower ? 'black' : 'white'} ${PIECE_NAMES[lower]}`;
+}
+
 // Returns a new SVG element with attributes, appended to parent when given.
 function element(name, attributes, parent) {
   const node = document.createElementNS(SVG, name);
@@ -26,17 +55,38 @@ function element(name, attributes, parent) {
   return node;
 }
 
+// Draws the piece of letter (upper case white) in parent on the 100 × 100 square at (x, y), scaled by size/100.
+function drawPiece(parent, letter, x, y, size, attributes = {}) {
+  const lower = letter.toLowerCase();
+  const white = letter !== lower;
+  const group = element('g', {
+    transform: `translate(${x} ${y}) scale(${size / 100})`, class: `piece ${white ? 'white' : 'black'}`, ...attributes,
+  }, parent);
+  element('path', { d: SHAPES[lower].body, class: 'outline' }, group);
+  if (SHAPES[lower].detail) element('path', { d: SHAPES[lower].detail, class: 'detail' }, group);
+  return group;
+}
+
+// Returns a small SVG picture of a piece letter (upper case white), for the promotion choices
+// and the captured material.
+export function pieceImage(letter, className = 'piece-image') {
+  const svg = element('svg', { viewBox: '0 0 100 100', class: className, 'aria-hidden': 'true', focusable: 'false' });
+  drawPiece(svg, letter, 0, 0, 100);
+  return svg;
+}
+
 export class BoardView {
   // hooks: canPick(s) says whether the player may move the piece on s now, targetsOf(s) lists
-  // its legal target squares, onMove(from, to) plays a move.
+  // its target squares (a castling king's own rook among them), onMove(from, to) plays a move.
   constructor(container, hooks) {
     this.hooks = hooks;
     this.flipped = false;
     this.squares = Array(64).fill('.');
     this.picked = null;
     this.drag = null;
+    this.hint = null;
     // The board takes the focus too: arrow keys move a cursor, Enter or Space acts as a tap.
-    this.svg = element('svg', { viewBox: '0 0 8 8', role: 'application', 'aria-label': 'Board', tabindex: '0',
+    this.svg = element('svg', { viewBox: '0 0 8 8', role: 'grid', 'aria-label': 'Board', tabindex: '0',
       'aria-roledescription': 'chess board' }, container);
     this.cursor = 52; // e2
     this.focused = false;
@@ -46,13 +96,16 @@ export class BoardView {
     this.announcer.id = `${container.id}-cursor`;
     container.appendChild(this.announcer);
     this.svg.setAttribute('aria-describedby', this.announcer.id);
-    this.squareLayer = element('g', {}, this.svg);
-    this.markLayer = element('g', {}, this.svg);
-    this.pieceLayer = element('g', {}, this.svg);
+    this.gridLayer = element('g', {}, this.svg);
+    this.markLayer = element('g', { 'aria-hidden': 'true' }, this.svg);
+    this.pieceLayer = element('g', { 'aria-hidden': 'true' }, this.svg);
     this.svg.addEventListener('pointerdown', (e) => this.pointerDown(e));
     this.svg.addEventListener('pointermove', (e) => this.pointerMove(e));
     this.svg.addEventListener('pointerup', (e) => this.pointerUp(e));
-    this.svg.addEventListener('pointercancel', () => this.endDrag());
+    this.svg.addEventListener('pointercancel', () => {
+      this.endDrag();
+      this.draw();
+    });
     this.svg.addEventListener('keydown', (e) => this.keyDown(e));
     // The cursor shows only when the focus came from the keyboard, not from a click.
     this.svg.addEventListener('focus', () => {
@@ -70,10 +123,8 @@ export class BoardView {
 
   // Says what is on the cursor's square, for screen readers.
   announce() {
-    const piece = this.squares[this.cursor];
-    const what = piece === '.' ? 'empty' : `${piece === piece.toLowerCase() ? 'black' : 'white'} ${NAMES[piece.toLowerCase()]}`;
     const picked = this.picked === null ? '' : `, ${squareName(this.picked)} picked`;
-    this.announcer.textContent = `${squareName(this.cursor)}, ${what}${picked}`;
+    this.announcer.textContent = `${squareName(this.cursor)}, ${pieceName(this.squares[this.cursor])}${picked}`;
   }
 
   // Moves the cursor with the arrow keys; Enter or Space taps its square, Escape drops the pick.
@@ -81,6 +132,7 @@ export class BoardView {
     const steps = { ArrowUp: [0, -1], ArrowDown: [0, 1], ArrowLeft: [-1, 0], ArrowRight: [1, 0] };
     if (steps[event.key]) {
       event.preventDefault();
+      event.stopPropagation(); // the arrows step through the game elsewhere on the page
       let [x, y] = this.place(this.cursor);
       x = Math.min(7, Math.max(0, x + steps[event.key][0]));
       y = Math.min(7, Math.max(0, y + steps[event.key][1]));
@@ -139,33 +191,48 @@ export class BoardView {
     return row * 8 + file;
   }
 
-  // Draws a position: squares[64], flipped, lastMove [from, to] or null, check (a square) or null.
-  render({ squares, flipped, lastMove, check, description }) {
+  // Draws a position: squares[64], flipped, lastMove [from, to] or null, check (a square) or
+  // null, hint [from, to] or null, and the board's name.
+  render({ squares, flipped, lastMove, check, hint = null, description }) {
     this.squares = squares;
     this.flipped = flipped;
     this.lastMove = lastMove;
     this.check = check;
+    this.hint = hint;
     this.picked = null;
     this.svg.setAttribute('aria-label', description || 'Board');
     this.draw();
   }
 
-  // Draws the squares, the marks (last move, check, pick, targets, cursor) and the pieces.
+  // Draws the squares as a grid of named cells, the marks (last move, check, hint, pick, targets,
+  // cursor), the coordinates and the pieces.
   draw() {
-    this.squareLayer.replaceChildren();
+    this.gridLayer.replaceChildren();
     this.markLayer.replaceChildren();
     this.pieceLayer.replaceChildren();
     const targets = this.picked === null ? [] : this.hooks.targetsOf(this.picked);
+    // The ranks in the order they are drawn, top row first.
+    for (let y = 0; y < 8; y++) {
+      const rankRow = this.flipped ? 7 - y : y;
+      const row = element('g', { role: 'row', 'aria-label': `rank ${8 - rankRow}` }, this.gridLayer);
+      for (let x = 0; x < 8; x++) {
+        const s = rankRow * 8 + (this.flipped ? 7 - x : x);
+        const light = (Math.floor(s / 8) + (s % 8)) % 2 === 0;
+        const name = squareName(s);
+        element('rect', {
+          x, y, width: 1, height: 1, class: light ? 'light' : 'dark', 'data-square': name, role: 'gridcell',
+          'aria-label': `${name}, ${pieceName(this.squares[s])}`, 'aria-selected': String(this.picked === s),
+        }, row);
+      }
+    }
     for (let s = 0; s < 64; s++) {
       const [x, y] = this.place(s);
-      const light = (Math.floor(s / 8) + (s % 8)) % 2 === 0;
-      element('rect', { x, y, width: 1, height: 1, class: light ? 'light' : 'dark', 'data-square': squareName(s) },
-        this.squareLayer);
-      let mark = null;
-      if (this.lastMove && this.lastMove.includes(s)) mark = 'last';
-      if (this.check === s) mark = 'check';
-      if (this.picked === s) mark = 'picked';
-      if (mark) element('rect', { x, y, width: 1, height: 1, class: mark, 'pointer-events': 'none' }, this.markLayer);
+      const marks = [];
+      if (this.lastMove && this.lastMove.includes(s)) marks.push('last');
+      if (this.hint && this.hint.includes(s)) marks.push('hinted');
+      if (this.check === s) marks.push('check');
+      if (this.picked === s) marks.push('picked');
+      for (const mark of marks) element('rect', { x, y, width: 1, height: 1, class: mark, 'pointer-events': 'none' }, this.markLayer);
       if (this.focused && this.cursor === s) {
         element('rect', { x: x + 0.04, y: y + 0.04, width: 0.92, height: 0.92, class: 'cursor', 'pointer-events': 'none' },
           this.markLayer);
@@ -177,21 +244,14 @@ export class BoardView {
           'fill-opacity': occupied ? 0.3 : 0.55, 'data-target': squareName(s),
         }, this.markLayer);
       }
-      // File letters on the bottom row, rank numbers on the left column.
+      // File letters on the bottom row, rank numbers on the left column: the cells' names say them.
       if (y === 7) element('text', { x: x + 0.04, y: y + 0.96, class: 'coordinate' }, this.markLayer)
         .textContent = 'abcdefgh'[s % 8];
       if (x === 0) element('text', { x: x + 0.04, y: y + 0.22, class: 'coordinate' }, this.markLayer)
         .textContent = String(8 - Math.floor(s / 8));
       const piece = this.squares[s];
       if (piece !== '.') {
-        const lower = piece.toLowerCase();
-        const white = piece !== lower;
-        const text = element('text', {
-          x: x + 0.5, y: y + 0.54, 'text-anchor': 'middle', 'dominant-baseline': 'middle',
-          class: `piece ${white ? 'white' : 'black'}`, 'data-piece': squareName(s),
-          'aria-label': `${white ? 'white' : 'black'} ${NAMES[lower]}`,
-        }, this.pieceLayer);
-        text.textContent = GLYPHS[lower] + '\ufe0e';
+        drawPiece(this.pieceLayer, piece, x + 0.04, y + 0.04, 0.92, { 'data-piece': squareName(s), 'data-name': pieceName(piece) });
       }
     }
   }
@@ -216,6 +276,11 @@ export class BoardView {
     this.drag = { from: s, x, y, moved: false, wasPicked };
   }
 
+  // Returns the drawn piece on square s, or null.
+  pieceNode(s) {
+    return this.pieceLayer.querySelector(`[data-piece="${squareName(s)}"]`);
+  }
+
   // Moves a dragged piece with the pointer once it has left its place.
   pointerMove(event) {
     if (!this.drag) return;
@@ -223,10 +288,11 @@ export class BoardView {
     const dx = x - this.drag.x, dy = y - this.drag.y;
     if (!this.drag.moved && Math.hypot(dx, dy) < DRAG_THRESHOLD) return;
     this.drag.moved = true;
-    const glyph = this.pieceLayer.querySelector(`[data-piece="${squareName(this.drag.from)}"]`);
-    if (glyph) {
-      glyph.setAttribute('transform', `translate(${dx} ${dy})`);
-      glyph.classList.add('dragging');
+    const node = this.pieceNode(this.drag.from);
+    if (node) {
+      const [px, py] = this.place(this.drag.from);
+      node.setAttribute('transform', `translate(${px + 0.04 + dx} ${py + 0.04 + dy}) scale(0.0092)`);
+      node.classList.add('dragging');
     }
   }
 
@@ -248,13 +314,8 @@ export class BoardView {
     }
   }
 
-  // Puts a dragged piece back in its place and ends the drag.
+  // Ends a drag; the next drawing puts the piece back in its place.
   endDrag() {
-    if (this.drag) {
-      const glyph = this.pieceLayer.querySelector(`[data-piece="${squareName(this.drag.from)}"]`);
-      glyph?.removeAttribute('transform');
-      glyph?.classList.remove('dragging');
-    }
     this.drag = null;
   }
 }

@@ -8,11 +8,15 @@ const decoder = new TextDecoder();
 export async function compileEngine(url = 'pocketknight.wasm') {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`cannot load ${url}: ${response.status}`);
+  // Compiled while it downloads where the server names its type; else once it is in.
+  if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm') {
+    return WebAssembly.compileStreaming(response);
+  }
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
 // Game-end codes of pk_game_end, by name.
-export const GAME_END = ['', 'white-mates', 'black-mates', 'stalemate', 'repetition', 'fifty-moves'];
+export const GAME_END = ['', 'white-mates', 'black-mates', 'stalemate', 'repetition', 'fifty-moves', 'insufficient-material'];
 
 export class Engine {
   // Makes a running engine from a compiled module; onIteration receives each finished iteration
@@ -143,6 +147,16 @@ export class Engine {
     return GAME_END[this.exports.pk_game_end()] ?? '';
   }
 
+  // Returns whether colour ('w' or 'b') cannot mate by any series of legal moves.
+  cannotMate(colour) {
+    return this.exports.pk_side_cannot_mate(colour === 'w' ? 0 : 1) === 1;
+  }
+
+  // Returns the milliseconds to think on a clock of remainingMs with incrementMs a move.
+  timeBudget(remainingMs, incrementMs, overheadMs) {
+    return this.exports.pk_time_budget(Math.max(0, Math.round(remainingMs)), incrementMs, overheadMs);
+  }
+
   // Returns the SAN of a line of coordinate moves played from the current position.
   lineSan(moves) {
     this.writeInput(moves.join(' '));
@@ -165,7 +179,7 @@ export class Engine {
     this.exports.pk_set_book(on ? this.bookLength : 0);
   }
 
-  // Searches the current position to depth plies, or for timeMs milliseconds when that is
+  // Searches the current position to depth plies, within timeMs milliseconds when that is
   // positive; returns {move, book, nodes} (move null when there is none).
   search({ depth = 4, timeMs = 0 } = {}) {
     const result = this.exports.pk_search(depth, timeMs);

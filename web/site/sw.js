@@ -1,7 +1,8 @@
 // Keeps the page's files so that it also loads without a network: every request goes to the
 // network first and refreshes the kept copy; when the network fails, the kept copy answers.
 const CACHE = 'pocketknight';
-const FILES = ['./', 'index.html', 'style.css', 'app.js', 'board.js', 'engine.js', 'worker.js', 'pocketknight.wasm', 'book.txt'];
+const FILES = ['./', 'index.html', 'style.css', 'app.js', 'board.js', 'engine.js', 'sound.js', 'worker.js', 'pocketknight.wasm',
+  'book.txt', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -1,5 +1,6 @@
-// The engine's thinking off the page's thread. Messages in: {type: 'init', module, book} once,
-// then {type: 'search', id, fen, moves, depth, timeMs, book} (fen null for the start position). Messages out: {type: 'ready'},
+// The engine's thinking off the page's thread. Messages in: {type: 'init', module} once, then
+// {type: 'book', book} with the book's text, then {type: 'search', id, fen, moves, depth, timeMs,
+// book} (fen null for the start position). Messages out: {type: 'ready'},
 // {type: 'iteration', id, ...} per finished iteration and {type: 'best', id, move, book, nodes}.
 import { Engine } from './engine.js';
 
@@ -7,10 +8,9 @@ let ready = null;
 let engine = null;
 let searchId = 0;
 
-// Makes the engine from the module, keeps the book's text and says it is ready.
-async function setUp({ module, book }) {
+// Makes the engine from the module and says it is ready.
+async function setUp({ module }) {
   engine = await Engine.create(module, (info) => postMessage({ type: 'iteration', id: searchId, ...info }));
-  if (book) engine.setBookText(book);
   postMessage({ type: 'ready' });
 }
 
@@ -20,7 +20,9 @@ onmessage = async ({ data }) => {
     return;
   }
   await ready;
-  if (data.type === 'search') {
+  if (data.type === 'book') {
+    if (data.book) engine.setBookText(data.book);
+  } else if (data.type === 'search') {
     searchId = data.id;
     if (data.fen) {
       const error = engine.setFen(data.fen);

@@ -14,10 +14,12 @@ export const sourceDir = path.resolve(here, '../..');
 export const siteDir = process.env.PK_SITE_DIR || path.join(sourceDir, 'build-web');
 export const buildDir = process.env.PK_BUILD_DIR || path.join(sourceDir, 'build');
 export const STORAGE_KEY = 'pocketknight-game';
+const CLOCK_START = Date.parse('2026-01-01T12:00:00Z');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8', '.png': 'image/png',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the site's files as they are on a free port of 127.0.0.1; resolves with {url, close}.
@@ -64,8 +66,10 @@ export function launchBrowser() {
 // Opens the page in a fresh context at viewport, with `saved` (a stored game) in its local
 // storage before the first load (and a touch screen when hasTouch); resolves once the page is ready. page.errors collects every
 // console error and uncaught exception.
-export async function openPage(browser, url, viewport, saved = null, { hasTouch = false } = {}) {
-  const context = await browser.newContext({ viewport, hasTouch });
+export async function openPage(browser, url, viewport, saved = null, { hasTouch = false, colorScheme = 'light', clock = false } = {}) {
+  const context = await browser.newContext({ viewport, hasTouch, isMobile: hasTouch, colorScheme });
+  // A clock the test controls: it stands still from the first load until the test moves it.
+  if (clock) await context.clock.install({ time: CLOCK_START });
   if (saved) {
     await context.addInitScript(([key, value]) => {
       if (sessionStorage.getItem('seeded') === null) {
@@ -80,6 +84,7 @@ export async function openPage(browser, url, viewport, saved = null, { hasTouch 
     if (message.type() === 'error') page.errors.push(message.text());
   });
   page.on('pageerror', (error) => page.errors.push(error.message));
+  if (clock) await page.clock.pauseAt(CLOCK_START + 60000);
   await page.goto(url);
   await page.waitForSelector('body[data-ready="true"]');
   return page;

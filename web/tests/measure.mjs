@@ -1,5 +1,6 @@
 // Measures the page (a report, not a test): the module's and the site's sizes, the time from
-// loading to the first reply, and nodes per second in the browser against the native build.
+// loading to the first reply, the load on an emulated slow phone, the time from a tap to the
+// paint that shows it, and nodes per second in the browser against the native build.
 //   node measure.mjs [--depth N]      (after make web and make build)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -53,7 +54,38 @@ try {
       `1. e4 to the reply (${label}) ${median(times.map((t) => t.replyMs)).toFixed(0)} ms (median of ${RUNS})`);
   }
 
-  // Step 3. Nodes per second, the same search in the browser and natively.
+  // Step 3. A first visit on an emulated slow phone: the processor four times slower, 1.6 Mbit/s
+  // down, 750 kbit/s up, 150 ms of latency, nothing cached; then a tap on a piece to the paint
+  // that shows it picked.
+  const slow = [], taps = [];
+  for (let run = 0; run < RUNS; run++) {
+    const context = await browser.newContext({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions',
+      { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.goto(site.url);
+    await page.waitForSelector('body[data-ready="true"]');
+    slow.push(await page.evaluate(() => performance.getEntriesByName('pocketknight-ready')[0].startTime));
+    await page.evaluate(() => {
+      window.tapToPaint = new Promise((resolve) => {
+        document.getElementById('board').addEventListener('pointerdown', (event) => {
+          // The frame after the one the handler's drawing goes into has been painted.
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - event.timeStamp), 0));
+        }, { once: true });
+      });
+    });
+    await page.tap('[data-square="e2"]');
+    taps.push(await page.evaluate(() => window.tapToPaint));
+    await context.close();
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  console.log(`slow phone: load to ready ${median(slow).toFixed(0)} ms (runs ${slow.map((t) => t.toFixed(0)).join(', ')}); ` +
+    `tap to paint ${median(taps).toFixed(0)} ms with the processor four times slower (median of ${RUNS})`);
+
+  // Step 4. Nodes per second, the same search in the browser and natively.
   const moves = ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1b5', 'a7a6'];
   const page = await openPage(browser, site.url, { width: 1280, height: 800 });
   let best = { browser: 0, native: 0 }, nodes = 0;

@@ -39,7 +39,16 @@ async function moveTexts(page) {
 // Returns the pieces on the board as {square: piece glyph colour and name}.
 async function boardPieces(page) {
   return page.$$eval('[data-piece]', (nodes) =>
-    Object.fromEntries(nodes.map((n) => [n.dataset.piece, n.getAttribute('aria-label')])));
+    Object.fromEntries(nodes.map((n) => [n.dataset.piece, n.dataset.name])));
+}
+
+// Returns where a square is drawn on the board: its column and row from the top left.
+async function placeOnBoard(page, square) {
+  return page.evaluate((square) => {
+    const board = document.querySelector('#board svg').getBoundingClientRect();
+    const box = document.querySelector(`[data-square="${square}"]`).getBoundingClientRect();
+    return [Math.round((8 * (box.left - board.left)) / board.width), Math.round((8 * (box.top - board.top)) / board.height)];
+  }, square);
 }
 
 // Types a move into the move field and presses Enter.
@@ -83,7 +92,7 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
       const moves = await moveTexts(page);
       assert.equal(moves[0], '1. e4');
       assert.equal(moves[2], '2. Nf3');
-      assert.match(await page.getByRole('log', { name: 'Thinking' }).innerText(), /depth 1 .* nodes/);
+      assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), /depth 1 .* nodes/);
       await closePage(page);
     });
 
@@ -251,12 +260,12 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
       await page.getByRole('button', { name: 'Flip board' }).click();
       const moves = await moveTexts(page);
       const pieces = await boardPieces(page);
-      const a8 = await page.locator('[data-square="a8"]').boundingBox();
+      const a8 = await placeOnBoard(page, 'a8');
       await page.reload();
       await page.waitForSelector('body[data-ready="true"]');
       assert.deepEqual(await moveTexts(page), moves);
       assert.deepEqual(await boardPieces(page), pieces);
-      assert.deepEqual(await page.locator('[data-square="a8"]').boundingBox(), a8); // still flipped
+      assert.deepEqual(await placeOnBoard(page, 'a8'), a8); // still flipped
       assert.equal(await page.getByLabel('Strength').inputValue(), 'd1');
       await closePage(page);
     });
@@ -268,7 +277,7 @@ describe('the engine in the browser', () => {
     const page = await openPage(browser, site.url, VIEWPORTS.desktop, { ...QUICK, book: true });
     await typeMove(page, 'e4');
     await page.getByRole('status').filter({ hasText: /The engine played \S+ \(from its book\)\./ }).waitFor();
-    assert.equal(await page.getByRole('log', { name: 'Thinking' }).innerText(), '');
+    assert.equal(await page.getByRole('region', { name: 'Thinking' }).innerText(), '');
     await closePage(page);
   });
 
@@ -277,7 +286,7 @@ describe('the engine in the browser', () => {
     const start = 'rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2';
     const page = await openPage(browser, site.url, VIEWPORTS.desktop, { ...QUICK, strength: 'd2', start });
     await waitForMoves(page, 1);
-    assert.match(await page.getByRole('log', { name: 'Thinking' }).innerText(), /^depth 2 {2}-#1 {2}\d+ nodes {2}Qh4#$/m);
+    assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), /^depth 2 {2}-#1 {2}\d+ nodes {2}Qh4#$/m);
     await closePage(page);
   });
 

@@ -1,0 +1,648 @@
+// The page as an app kept on a phone (Debian's chromium, headless): it fits every screen from
+// 320 × 480 in both orientations, reads out square by square, takes the move forms players type,
+// ends dead positions, keeps one owner per saved game, castles king-to-rook, and has clocks,
+// review, hints, resignation, draw offers, PGN import, sound, dark mode and an app manifest.
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, openPage, serveSite, STORAGE_KEY } from './harness.mjs';
+
+const require = createRequire(import.meta.url);
+const AXE = require.resolve('axe-core/axe.min.js');
+
+const VIEWPORTS = {
+  'small phone': { width: 320, height: 480 },
+  'small phone turned': { width: 480, height: 320 },
+  phone: { width: 360, height: 740 },
+  'phone turned': { width: 740, height: 360 },
+  desktop: { width: 1366, height: 768 },
+};
+const PHONE = VIEWPORTS.phone;
+const DESKTOP = VIEWPORTS.desktop;
+// A quick, deterministic opponent: depth 1, no book.
+const QUICK = { player: 'w', strength: 'd1', book: false, moves: [] };
+// 1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. d3 Bc5 5. c3 d6 6. Nbd2 a6: White may castle king-side.
+const ITALIAN = ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1c4', 'g8f6', 'd2d3', 'f8c5', 'c2c3', 'd7d6', 'b1d2', 'a7a6'];
+
+let site;
+let browser;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const moveField = (page) => page.getByRole('textbox', { name: 'Move', exact: true });
+const status = (page, text) => page.getByRole('status').filter({ hasText: text });
+
+// Waits until the move list holds n half-moves.
+async function waitForMoves(page, n) {
+  await page.waitForFunction((n) => document.querySelectorAll('#moves li').length === n, n);
+}
+
+// Returns the texts of the move list's items.
+function moveTexts(page) {
+  return page.getByRole('list', { name: 'Moves' }).getByRole('listitem').allInnerTexts();
+}
+
+// Types a move into the move field and presses Enter.
+async function typeMove(page, text) {
+  await moveField(page).fill(text);
+  await moveField(page).press('Enter');
+}
+
+// Starts a game from FEN text in the set-up form.
+async function setUp(page, fen) {
+  const details = page.locator('details.setup');
+  if (!(await details.evaluate((node) => node.open))) await page.getByText('Set up a position').click();
+  await page.getByRole('textbox', { name: 'FEN', exact: true }).fill(fen);
+  await page.getByRole('button', { name: 'Start from this position' }).click();
+}
+
+// Returns the viewport box of a locator's element, as the page stands (no scrolling).
+function box(locator) {
+  return locator.evaluate((node) => {
+    const r = node.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  });
+}
+
+// Checks that the page logged no errors and closes it.
+async function closePage(page) {
+  assert.deepEqual(page.errors, [], 'console errors');
+  await page.context().close();
+}
+
+describe('the page fits the screen', () => {
+  for (const [name, viewport] of Object.entries(VIEWPORTS)) {
+    test(`at ${name} size (${viewport.width} × ${viewport.height}) the whole board is in view${viewport.width > viewport.height ? ', the game beside it' : ''}`, async () => {
+      const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ITALIAN.slice(0, 6) });
+      const board = await box(page.locator('#board svg'));
+      assert.ok(board.top >= 0 && board.left >= 0, JSON.stringify(board));
+      assert.ok(board.bottom <= viewport.height + 0.5 && board.right <= viewport.width + 0.5, JSON.stringify(board));
+      assert.ok(board.width >= Math.min(viewport.width, viewport.height) * 0.55, `a board of ${board.width} px`);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'nothing wider than the screen');
+      const state = await box(page.getByRole('region', { name: 'Game state' }));
+      if (viewport.width > viewport.height) assert.ok(state.left >= board.right, 'the controls beside the board');
+      else assert.ok(state.top >= board.bottom, 'the controls under the board');
+      await closePage(page);
+    });
+  }
+
+  test('on a phone held upright the last moves, the players and the result are in view without scrolling', async () => {
+    // Fool's mate, after a few moves more than the strip holds.
+    const page = await openPage(browser, site.url, PHONE,
+      { ...QUICK, player: 'b', moves: ['b2b3', 'a7a6', 'a2a3', 'b7b6', 'f2f3', 'e7e5', 'g2g4', 'd8h4'] }, { hasTouch: true });
+    const inView = async (locator) => {
+      const b = await box(locator);
+      return b.top >= 0 && b.bottom <= PHONE.height && b.left >= 0 && b.right <= PHONE.width && b.height > 0;
+    };
+    const lastMove = page.getByRole('button', { name: '4… Qh4#' });
+    assert.equal(await lastMove.getAttribute('aria-current'), 'true');
+    assert.ok(await inView(lastMove), 'the last move');
+    const list = await box(page.locator('#moves'));
+    const last = await box(lastMove);
+    assert.ok(last.right <= list.right + 0.5 && last.left >= list.left - 0.5, 'the last move inside the strip, not scrolled away');
+    assert.ok(await inView(page.locator('#result')), 'the result');
+    assert.equal(await page.locator('#result').innerText(), 'Checkmate. Black wins.');
+    assert.ok(await inView(page.locator('#player-w')) && await inView(page.locator('#player-b')), 'the players');
+    await closePage(page);
+  });
+});
+
+describe('the rules a player expects', () => {
+  const dead = [
+    { name: 'king against king', fen: '8/8/8/4k3/8/8/4K3/8 w - - 0 1' },
+    { name: 'king and bishop against king', fen: '8/8/8/4k3/8/3n4/4K3/5B2 w - - 0 1', type: 'Kxd3' },
+    { name: 'king and knight against king', fen: '8/8/8/4k3/8/3b4/4K3/6N1 w - - 0 1', type: 'Kxd3' },
+    { name: 'bishops on squares of one colour', fen: '2b5/8/8/4k3/8/3n4/4K3/5B2 w - - 0 1', type: 'Kxd3' },
+  ];
+  for (const d of dead) {
+    test(`a dead position ends the game as a draw: ${d.name}`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, QUICK);
+      await setUp(page, d.fen);
+      if (d.type) await typeMove(page, d.type);
+      await page.locator('#result').filter({ hasText: 'Draw by insufficient material' }).waitFor();
+      assert.match(await page.locator('#pgn-text').inputValue(), /\[Result "1\/2-1\/2"\]/);
+      assert.equal(await page.locator('#moves li').count(), d.type ? 1 : 0); // the engine plays no more
+      await closePage(page);
+    });
+  }
+
+  test('a bishop against a lone king with a pawn still on the board plays on', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, QUICK);
+    await setUp(page, '8/p7/8/4k3/8/3n4/4K3/5B2 w - - 0 1');
+    await typeMove(page, 'Kxd3');
+    await waitForMoves(page, 2);
+    assert.equal(await page.locator('#result').innerText(), '');
+    await closePage(page);
+  });
+
+  const fens = [
+    { moves: ['e2e4', 'd7d5', 'g1f3', 'd5e4', 'f1c4', 'e4f3', 'b1c3', 'f3g2'], fen: 'rnbqkbnr/ppp1pppp/8/8/2B5/2N5/PPPP1PpP/R1BQK2R w KQkq - 0 5' },
+    { moves: ['g1f3', 'g8f6', 'b1c3'], player: 'b', fen: 'rnbqkb1r/pppppppp/5n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R b KQkq - 3 2' },
+    { start: '4k3/8/8/8/8/8/8/4K2R b K - 7 31', moves: ['e8d7', 'h1h5'], player: 'b', fen: '8/3k4/8/7R/8/8/8/4K3 b - - 9 32' },
+  ];
+  for (const f of fens) {
+    test(`"This position" has the game's real clock and move number: ${f.fen}`, async () => {
+      const page = await openPage(browser, site.url, PHONE, { ...QUICK, start: f.start ?? null, moves: f.moves, player: f.player ?? 'w' });
+      await page.getByText('Set up a position').click();
+      const field = page.getByRole('textbox', { name: 'This position' });
+      assert.equal(await field.inputValue(), f.fen);
+      // The whole text is in view: nothing scrolled off to the side or below.
+      assert.ok(await field.evaluate((n) => n.scrollWidth <= n.clientWidth && n.scrollHeight <= n.clientHeight));
+      await closePage(page);
+    });
+  }
+
+  const forms = [
+    { typed: 'e2-e4', san: '1. e4' },
+    { typed: 'E2E4', san: '1. e4' },
+    { typed: 'g1-f3', san: '1. Nf3' },
+    { typed: '0-0', san: '7. O-O', moves: ITALIAN },
+    { typed: 'O-O', san: '7. O-O', moves: ITALIAN },
+    { typed: 'o-o', san: '7. O-O', moves: ITALIAN },
+    // 1. d4 d5 2. Nc3 Nc6 3. Bf4 Bf5 4. Qd2 Qd7: both may castle queen-side.
+    { typed: 'O-O-O', san: '5. O-O-O', moves: ['d2d4', 'd7d5', 'b1c3', 'b8c6', 'c1f4', 'c8f5', 'd1d2', 'd8d7'] },
+    { typed: '0-0-0', san: '5. O-O-O', moves: ['d2d4', 'd7d5', 'b1c3', 'b8c6', 'c1f4', 'c8f5', 'd1d2', 'd8d7'] },
+  ];
+  for (const f of forms) {
+    test(`the move field takes ${f.typed}`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: f.moves ?? [] });
+      await typeMove(page, f.typed);
+      const n = (f.moves ?? []).length;
+      await waitForMoves(page, n + 2);
+      assert.equal((await moveTexts(page))[n], f.san);
+      await closePage(page);
+    });
+  }
+
+  test('a FEN of the board alone starts a game with White to move and the castling the placement allows, and says so', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, QUICK);
+    await setUp(page, 'r3k3/8/8/8/8/8/8/R3K2R');
+    await status(page, 'only the board was given: White to move, castling KQq, no en passant, move 1').waitFor();
+    await typeMove(page, 'O-O-O'); // the rights assumed are the rights granted
+    await waitForMoves(page, 2);
+    assert.match(await page.locator('#pgn-text').inputValue(), /\[FEN "r3k3\/8\/8\/8\/8\/8\/8\/R3K2R w KQq - 0 1"\]/);
+    await closePage(page);
+  });
+
+  for (const [how, act] of [
+    ['tapping the king and then its rook', async (page) => {
+      await page.tap('[data-square="e1"]');
+      await page.tap('[data-square="h1"]');
+    }],
+    ['dragging the king onto its rook', async (page) => {
+      const from = await page.locator('[data-square="e1"]').boundingBox();
+      const to = await page.locator('[data-square="h1"]').boundingBox();
+      await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 5 });
+      await page.mouse.up();
+    }],
+  ]) {
+    test(`castling by ${how}`, async () => {
+      const page = await openPage(browser, site.url, PHONE, { ...QUICK, moves: ITALIAN }, { hasTouch: true });
+      if (how.startsWith('tapping')) {
+        await page.tap('[data-square="e1"]');
+        const targets = await page.$$eval('[data-target]', (nodes) => nodes.map((n) => n.dataset.target).sort());
+        assert.deepEqual(targets, ['e2', 'f1', 'g1', 'h1']); // the rook is marked as a target
+        await page.tap('[data-square="e1"]');
+      }
+      await act(page);
+      await waitForMoves(page, ITALIAN.length + 2);
+      assert.equal((await moveTexts(page))[ITALIAN.length], '7. O-O');
+      await closePage(page);
+    });
+  }
+
+  test('a king whose castling is not legal picks its rook instead', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, QUICK);
+    await setUp(page, '4kr2/8/8/8/8/8/8/4K2R w K - 0 1'); // the king would cross f1, which the rook on f8 holds
+    await page.click('[data-square="e1"]');
+    await page.click('[data-square="h1"]');
+    const targets = await page.$$eval('[data-target]', (nodes) => nodes.map((n) => n.dataset.target).sort());
+    assert.deepEqual(targets, ['f1', 'g1', 'h2', 'h3', 'h4', 'h5', 'h6', 'h7', 'h8']); // the rook's moves
+    await closePage(page);
+  });
+
+  test('a strength change applies at once: the running search is ended and started again at the new strength', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 't10000' });
+    await typeMove(page, 'e4');
+    await page.waitForFunction(() => !document.getElementById('move-now').disabled); // a long search is under way
+    await page.getByLabel('Strength').selectOption('d1');
+    await waitForMoves(page, 2);
+    // The move came from a search of depth 1, not from the ten-second search.
+    assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), /^depth 1 [^\n]*\n?$/);
+    await closePage(page);
+  });
+});
+
+describe('the page to a screen reader', () => {
+  test('every square is named with its piece, ranks are rows, the board says check, coordinates are not read twice', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ['e2e4', 'f7f6', 'd2d4', 'g7g5'] });
+    const cell = (name) => page.getByRole('gridcell', { name, exact: true });
+    assert.equal(await cell('e4, white pawn').count(), 1);
+    assert.equal(await cell('e5, empty').count(), 1);
+    assert.equal(await cell('e8, black king').count(), 1);
+    assert.equal(await page.getByRole('gridcell').count(), 64);
+    assert.equal(await page.getByRole('row', { name: 'rank 4' }).getByRole('gridcell').count(), 8);
+    assert.equal(await page.locator('.coordinate').evaluateAll((nodes) => nodes.every((n) => n.closest('[aria-hidden="true"]'))), true);
+    await typeMove(page, 'Qh5');
+    await page.getByRole('grid', { name: /^Board, Black to move, in check, last move Qh5#/ }).waitFor();
+    await closePage(page);
+  });
+
+  test("the engine's move is announced once; its thinking is a region read when wanted", async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 'd5' });
+    await page.evaluate(() => {
+      window.announced = [];
+      const live = [...document.querySelectorAll('[aria-live], [role="status"], [role="log"], [role="alert"]')];
+      const observer = new MutationObserver(() => {
+        for (const node of live) if (node.textContent !== node.lastSaid) window.announced.push((node.lastSaid = node.textContent));
+      });
+      for (const node of live) observer.observe(node, { childList: true, subtree: true, characterData: true });
+    });
+    await typeMove(page, 'e4');
+    await waitForMoves(page, 2);
+    const reply = (await moveTexts(page))[1].split(' ')[1];
+    const announced = await page.evaluate(() => window.announced);
+    assert.equal(announced.filter((text) => text.includes(reply)).length, 1, JSON.stringify(announced));
+    assert.equal(await page.locator('#thinking').getAttribute('aria-live'), null);
+    assert.ok((await page.getByRole('region', { name: 'Thinking' }).innerText()).includes('depth 5'));
+    await closePage(page);
+  });
+
+  for (const [name, viewport, colorScheme] of [['phone, light', PHONE, 'light'], ['desktop, dark', DESKTOP, 'dark']]) {
+    test(`axe-core finds no serious or critical fault (${name})`, async () => {
+      const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ITALIAN.slice(0, 4), control: '5+3' }, { colorScheme });
+      await page.getByText('Set up a position').click();
+      await page.getByText('Game as PGN').click();
+      await page.click('[data-square="c2"]'); // a piece picked
+      await page.addScriptTag({ path: AXE });
+      const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+        .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+      assert.deepEqual(violations, []);
+      await closePage(page);
+    });
+  }
+
+  test('on a phone every control, the moves and the promotion choices are at least 44 × 44 CSS pixels', async () => {
+    const page = await openPage(browser, site.url, PHONE,
+      { ...QUICK, moves: ['a2a4', 'b7b5', 'a4b5', 'a7a6', 'b5a6', 'c8b7', 'a6b7', 'b8c6'], control: '3+2' }, { hasTouch: true });
+    await page.getByText('Set up a position').click();
+    await page.getByText('Game as PGN').click();
+    // Each control in view (a check box by its label, which takes the tap) that is smaller.
+    const small = async () => page.evaluate(() => [...document.querySelectorAll(
+      'button, a, select, input:not([type="checkbox"]), textarea, summary, label.check')]
+      .filter((n) => n.getClientRects().length > 0)
+      .map((n) => [n.id || n.textContent.trim() || n.getAttribute('aria-label'), n.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 44 || r.height < 44)
+      .map(([name, r]) => `${name}: ${r.width.toFixed(0)} × ${r.height.toFixed(0)}`));
+    assert.deepEqual(await small(), []);
+    await page.tap('[data-square="b7"]');
+    await page.tap('[data-square="b8"]');
+    const dialog = page.getByRole('dialog', { name: 'Promote to' });
+    await dialog.waitFor();
+    assert.deepEqual(await small(), []);
+    // Each choice shows the piece drawn, as on the board.
+    assert.equal(await dialog.locator('button svg.piece-image').count(), 4);
+    await dialog.getByRole('button', { name: 'Knight' }).tap();
+    await waitForMoves(page, 10);
+    await closePage(page);
+  });
+
+  test('the pieces are drawn, not letters of a font, the same on every device', async () => {
+    const page = await openPage(browser, site.url, PHONE, QUICK);
+    assert.equal(await page.locator('#board [data-piece] path.outline').count(), 32);
+    const glyphs = await page.locator('#board text').evaluateAll((nodes) => nodes.map((n) => n.textContent).filter((t) => /[\u2654-\u265f]/.test(t)));
+    assert.deepEqual(glyphs, []);
+    await closePage(page);
+  });
+});
+
+describe('two tabs', () => {
+  test("a second tab takes the game over and the first says so instead of overwriting it", async () => {
+    const context = await browser.newContext({ viewport: DESKTOP });
+    const open = async () => {
+      const page = await context.newPage();
+      page.errors = [];
+      page.on('pageerror', (error) => page.errors.push(error.message));
+      await page.goto(site.url);
+      await page.waitForSelector('body[data-ready="true"]');
+      return page;
+    };
+    const first = await open();
+    await first.evaluate(([key, game]) => localStorage.setItem(key, JSON.stringify(game)), [STORAGE_KEY, QUICK]);
+    await first.reload();
+    await first.waitForSelector('body[data-ready="true"]');
+    await typeMove(first, 'e4');
+    await waitForMoves(first, 2);
+
+    const second = await open();
+    await waitForMoves(second, 2); // the first tab's game
+    await first.getByRole('alert').filter({ hasText: 'This game is being played in another tab' }).waitFor();
+    await typeMove(second, 'd4');
+    await waitForMoves(second, 4);
+    // The first tab refuses to play on, and its refusal leaves the stored game alone.
+    await typeMove(first, 'Nf3');
+    await status(first, 'This game is being played in another tab.').waitFor();
+    const storedMoves = () => second.evaluate((key) => JSON.parse(localStorage.getItem(key)).moves.length, STORAGE_KEY);
+    assert.equal(await storedMoves(), 4);
+    // Taken back by the first tab, the game goes on there with every move made in the second.
+    await first.getByRole('button', { name: 'Play it here' }).click();
+    await waitForMoves(first, 4);
+    await second.getByRole('alert').filter({ hasText: 'This game is being played in another tab' }).waitFor();
+    assert.deepEqual([...first.errors, ...second.errors], []);
+    await context.close();
+  });
+});
+
+describe('clocks', () => {
+  test('a clocked game to a flag fall: the clocks run, take the increment, survive a reload, and the flag ends the game', async () => {
+    const page = await openPage(browser, site.url, PHONE, { ...QUICK, control: '3+2' }, { clock: true, hasTouch: true });
+    const clock = (colour) => page.getByRole('timer', { name: `${colour}'s clock` });
+    assert.equal(await clock('White').innerText(), '3:00');
+    await typeMove(page, 'e4'); // the first move starts the clocks
+    await waitForMoves(page, 2);
+    await page.clock.fastForward(5000); // White thinks five seconds
+    await typeMove(page, 'd4');
+    await waitForMoves(page, 4);
+    await page.clock.runFor(200);
+    assert.equal(await clock('White').innerText(), '2:59'); // 3:00 + 0:02 - 0:05 + 0:02
+    assert.equal(await clock('Black').innerText(), '3:04'); // the engine's moves took none of the test's time
+
+    await page.clock.fastForward(20000);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    await page.clock.runFor(200);
+    assert.equal(await clock('White').innerText(), '2:39'); // still running through the reload
+    await page.clock.fastForward(160000);
+    await page.locator('#result').filter({ hasText: 'White lost on time. Black wins.' }).waitFor();
+    assert.equal(await clock('White').innerText(), '0:00.0');
+    assert.match(await page.locator('#pgn-text').inputValue(), /\[Result "0-1"\]/);
+    await typeMove(page, 'Nf3');
+    await status(page, 'The game is over').waitFor();
+    await closePage(page);
+  });
+
+  test('a flag fall is a draw when the side with time cannot mate', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, control: '1+0' }, { clock: true });
+    await setUp(page, '4k3/8/8/8/8/8/4P3/4K3 w - - 0 1');
+    await typeMove(page, 'e3');
+    await waitForMoves(page, 2);
+    await page.clock.fastForward(61000);
+    await page.locator('#result').filter({ hasText: 'White lost on time, but Black cannot mate: the game is drawn.' }).waitFor();
+    assert.match(await page.locator('#pgn-text').inputValue(), /\[Result "1\/2-1\/2"\]/);
+    await closePage(page);
+  });
+
+  test('a clocked game to mate: the clocks stop, the banner says why and offers a new game and review', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, control: '5+3' }, { clock: true });
+    await page.getByRole('combobox', { name: 'Clock' }).selectOption('5+3');
+    await setUp(page, '7k/8/8/8/8/8/1R6/R3K3 w - - 0 1');
+    await typeMove(page, 'Ra7');
+    await waitForMoves(page, 2); // Kg8, the only move
+    await page.clock.fastForward(4000);
+    await typeMove(page, 'Rb8');
+    await page.locator('#result').filter({ hasText: 'Checkmate. White wins.' }).waitFor();
+    const white = page.getByRole('timer', { name: "White's clock" });
+    assert.equal(await white.innerText(), '5:02'); // 5:00 + 3 - 4 + 3
+    await page.clock.fastForward(30000);
+    assert.equal(await white.innerText(), '5:02'); // stopped
+    await page.getByRole('button', { name: 'Review' }).click();
+    assert.equal(await page.locator('#board [data-piece]').count(), 4);
+    assert.ok(await page.locator('#game-over').isHidden());
+    await page.getByRole('button', { name: 'Back to the game' }).click();
+    await page.locator('#game-over').getByRole('button', { name: 'New game' }).click();
+    await waitForMoves(page, 0);
+    assert.equal(await white.innerText(), '5:00');
+    await closePage(page);
+  });
+
+  test('the engine thinks within its own clock, by the same rule as the UCI program', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 't10000', control: '1+0' }, { clock: true });
+    await page.evaluate(() => {
+      window.searches = [];
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function record(message, ...rest) {
+        if (message?.type === 'search') window.searches.push({ depth: message.depth, timeMs: message.timeMs });
+        return post.call(this, message, ...rest);
+      };
+    });
+    await typeMove(page, 'e4');
+    await waitForMoves(page, 2);
+    // 60 s over 30 moves, less 30 ms of lag for each of them and one more: 1969 ms, not 10 s.
+    assert.deepEqual(await page.evaluate(() => window.searches), [{ depth: 32, timeMs: 1969 }]);
+    await closePage(page);
+  });
+});
+
+describe('playing on', () => {
+  test('review by tapping a move, the arrow keys, Home and End; playing from an earlier position asks first', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ITALIAN.slice(0, 6) });
+    const pieces = () => page.locator('#board [data-piece]').evaluateAll((nodes) => nodes.map((n) => n.dataset.piece).sort().join(' '));
+    const live = await pieces();
+    await page.getByRole('button', { name: '2. Nf3' }).click();
+    assert.ok((await pieces()).includes('f3') && !(await pieces()).includes('c6'));
+    await page.getByRole('button', { name: 'Previous move' }).focus();
+    await page.keyboard.press('ArrowLeft'); // after 1… e5
+    assert.equal(await page.getByRole('button', { name: '1… e5' }).getAttribute('aria-current'), 'true');
+    await page.keyboard.press('Home');
+    assert.equal(await page.locator('#board [data-piece="e2"]').count(), 1);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('End');
+    assert.equal(await pieces(), live);
+    await page.getByRole('button', { name: '2. Nf3' }).click();
+    await page.getByRole('button', { name: 'Back to the game' }).click();
+    assert.equal(await pieces(), live);
+
+    // From the position after 2. Nf3, Black to move: the player is asked, refuses, then agrees.
+    await page.getByRole('button', { name: '2. Nf3' }).click();
+    await typeMove(page, 'd6');
+    const ask = page.getByRole('dialog').filter({ hasText: 'The 3 later moves of the game will be replaced' });
+    await ask.getByRole('button', { name: 'Cancel' }).click();
+    assert.equal((await moveTexts(page)).length, 6);
+    await typeMove(page, 'd6');
+    await ask.getByRole('button', { name: 'Replace them' }).click();
+    await waitForMoves(page, 5); // the engine, now White, replied
+    assert.equal((await moveTexts(page))[3], '2… d6');
+    assert.equal(await page.getByLabel('You play').inputValue(), 'b');
+    await closePage(page);
+  });
+
+  test('a hint marks the best move for the player; the evaluation is for White and shows mate as mate', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ['e2e4', 'e7e5'] });
+    await page.getByRole('button', { name: 'Hint' }).click();
+    await status(page, /^Hint: \S+\.$/).waitFor();
+    assert.equal(await page.locator('#board rect.hinted').count(), 2);
+    await typeMove(page, 'Qh5');
+    await waitForMoves(page, 4);
+    assert.equal(await page.locator('#board rect.hinted').count(), 0);
+    assert.match(await page.locator('#eval-text').innerText(), /^Evaluation [+-]\d+\.\d\d \(for White, depth 1\)$/);
+    await closePage(page);
+
+    // The engine, Black, mates at once: the score is White's, mated.
+    const mate = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 'd2', moves: ['f2f3', 'e7e5'] });
+    await typeMove(mate, 'g4');
+    await mate.locator('#result').filter({ hasText: 'Checkmate. Black wins.' }).waitFor();
+    assert.equal(await mate.locator('#eval-text').innerText(), 'Evaluation -#1 (for White, depth 2)');
+    await closePage(mate);
+  });
+
+  test('resigning asks first, then ends the game with the reason', async () => {
+    const page = await openPage(browser, site.url, PHONE, { ...QUICK, moves: ['e2e4', 'e7e5'] }, { hasTouch: true });
+    await page.getByRole('button', { name: 'Resign' }).tap();
+    await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).tap();
+    assert.equal(await page.locator('#result').innerText(), '');
+    await page.getByRole('button', { name: 'Resign' }).tap();
+    await page.getByRole('dialog').getByRole('button', { name: 'Resign' }).tap();
+    await page.locator('#result').filter({ hasText: 'White resigned. Black wins.' }).waitFor();
+    assert.match(await page.locator('#pgn-text').inputValue(), /\[Result "0-1"\][\s\S]*\[Termination "White resigned. Black wins."\]/);
+    await closePage(page);
+  });
+
+  const offers = [
+    { name: 'before move 30 it declines', start: null, move: 'e4', said: 'The engine declines: it takes a draw only from move 30 on.' },
+    { name: 'from move 30, worse off, it agrees', start: '4k3/8/8/8/8/8/8/R3K3 w - - 0 40', move: 'Kd2', result: 'Draw agreed.' },
+    { name: 'from move 30, better off, it declines', start: 'r3k3/8/8/8/8/8/8/4K3 w - - 0 40', move: 'Kd2', said: 'The engine declines the draw: it thinks it stands better.' },
+  ];
+  for (const o of offers) {
+    test(`a draw offer: ${o.name}`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, start: o.start });
+      await typeMove(page, o.move);
+      await waitForMoves(page, 2);
+      await page.getByRole('button', { name: 'Offer draw' }).click();
+      if (o.result) await page.locator('#result').filter({ hasText: o.result }).waitFor();
+      else await status(page, o.said).waitFor();
+      await closePage(page);
+    });
+  }
+
+  test('captured material beside the board', async () => {
+    const page = await openPage(browser, site.url, PHONE, { ...QUICK, moves: ['e2e4', 'd7d5', 'e4d5', 'g8f6', 'f1b5', 'c7c6', 'd5c6', 'd8d2'] });
+    assert.equal(await page.locator('#captured-w').getAttribute('aria-label'), 'has taken 2 pawns');
+    assert.equal(await page.locator('#captured-b').getAttribute('aria-label'), 'has taken 1 pawn');
+    assert.equal(await page.locator('#captured-w svg').count(), 2);
+    assert.equal(await page.locator('#captured-w .advantage').innerText(), '+1');
+    await closePage(page);
+  });
+
+  const pgns = [
+    { name: 'a game with tags, comments, variations and annotations', text: '[Event "x"]\n[White "a"]\n\n1. e4 {best} e5 (1... c5 2. Nf3 (2. c3)) 2. Nf3 $1 Nc6!? 3. Bb5 *', moves: 5, player: 'b', first: '1. e4' },
+    { name: 'a game from a FEN', text: '[SetUp "1"]\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 12"]\n\n12. e4 Kd7 *', moves: 2, player: 'w', first: '12. e4' },
+  ];
+  for (const p of pgns) {
+    test(`PGN import: ${p.name} is replayed and the game goes on from its end`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, QUICK);
+      await page.getByText('Game as PGN').click();
+      await page.getByRole('textbox', { name: /^PGN/ }).fill(p.text);
+      await page.getByRole('button', { name: 'Load PGN' }).click();
+      await waitForMoves(page, p.moves); // the player has the side to move
+      assert.equal((await moveTexts(page))[0], p.first);
+      assert.equal(await page.getByLabel('You play').inputValue(), p.player);
+      await closePage(page);
+    });
+  }
+
+  test('PGN import: a bad PGN names the move at fault and leaves the game alone', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ['d2d4', 'd7d5'] });
+    await page.getByText('Game as PGN').click();
+    await page.getByRole('textbox', { name: /^PGN/ }).fill('1. e4 e5 2. Nf3 Ke7 3. Ke3 *');
+    await page.getByRole('button', { name: 'Load PGN' }).click();
+    await status(page, "The PGN's move 3. Ke3 is not legal there; the game is unchanged.").waitFor();
+    assert.deepEqual(await moveTexts(page), ['1. d4', '1… d5']);
+    await closePage(page);
+  });
+
+  test('sound is off until switched on, then a move sounds', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, QUICK);
+    await page.evaluate(() => {
+      window.tones = 0;
+      const create = AudioContext.prototype.createOscillator;
+      AudioContext.prototype.createOscillator = function counted() {
+        window.tones++;
+        return create.call(this);
+      };
+    });
+    await typeMove(page, 'e4');
+    await waitForMoves(page, 2);
+    assert.equal(await page.evaluate(() => window.tones), 0);
+    await page.getByLabel('Sound').check();
+    const switchedOn = await page.evaluate(() => window.tones);
+    await typeMove(page, 'd4');
+    await waitForMoves(page, 4);
+    assert.ok((await page.evaluate(() => window.tones)) > switchedOn);
+    await closePage(page);
+  });
+
+  test('dark mode follows the system; the thinking sign shows while the engine thinks', async () => {
+    const page = await openPage(browser, site.url, PHONE, { ...QUICK, strength: 't10000' }, { colorScheme: 'dark' });
+    const background = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+    assert.equal(background, 'rgb(22, 32, 44)');
+    const sign = page.locator('#thinking-sign');
+    assert.ok(await sign.isHidden());
+    await typeMove(page, 'e4');
+    await sign.waitFor();
+    await page.getByRole('button', { name: 'Move now' }).click();
+    await waitForMoves(page, 2);
+    assert.ok(await sign.isHidden());
+    await closePage(page);
+  });
+});
+
+describe('the installed app', () => {
+  test('the manifest is valid: name, standalone display, theme colour, the icons it names', async () => {
+    const page = await openPage(browser, site.url, PHONE, QUICK);
+    const href = await page.locator('link[rel="manifest"]').getAttribute('href');
+    const response = await page.request.get(new URL(href, site.url).href);
+    assert.equal(response.headers()['content-type'], 'application/manifest+json');
+    const manifest = await response.json();
+    assert.equal(manifest.display, 'standalone');
+    assert.ok(manifest.name && manifest.short_name && manifest.short_name.length <= 12);
+    assert.equal(manifest.theme_color, await page.locator('meta[name="theme-color"]').first().getAttribute('content'));
+    assert.match(manifest.background_color, /^#[0-9a-f]{6}$/);
+    assert.equal(new URL(manifest.start_url, site.url + href).href, site.url);
+    assert.ok(new URL(manifest.start_url, site.url).href.startsWith(new URL(manifest.scope, site.url).href));
+    const sizes = [];
+    for (const icon of manifest.icons) {
+      const file = await page.request.get(new URL(icon.src, site.url).href);
+      assert.equal(file.status(), 200, icon.src);
+      assert.equal(file.headers()['content-type'], icon.type, icon.src);
+      if (icon.type === 'image/png') {
+        const data = await file.body();
+        const [width, height] = [data.readUInt32BE(16), data.readUInt32BE(20)];
+        assert.equal(`${width}x${height}`, icon.sizes, icon.src);
+        sizes.push(width);
+      }
+    }
+    assert.ok(sizes.includes(192) && sizes.includes(512), 'the 192 and 512 pixel icons an install asks for');
+    assert.ok(manifest.icons.some((icon) => icon.purpose.split(' ').includes('maskable')));
+    await closePage(page);
+  });
+
+  test('the start URL of the installed app opens offline', async () => {
+    const ownSite = await serveSite();
+    const page = await openPage(browser, ownSite.url, PHONE, QUICK);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    const start = new URL(manifest.start_url, ownSite.url).href;
+    // Every file the service worker keeps is in the cache before the server goes.
+    await page.waitForFunction(async () => (await (await caches.open('pocketknight')).keys()).length >= 14);
+    await ownSite.close();
+    const app = await page.context().newPage();
+    await app.goto(start);
+    await app.waitForSelector('body[data-ready="true"]');
+    await typeMove(app, 'e4');
+    await waitForMoves(app, 2);
+    await app.close();
+    await closePage(page);
+  });
+});
