@@ -68,9 +68,10 @@ constexpr int KING_SAFETY_THRESHOLD = 1200;
 
 // The pawn terms depend on the pawns alone, and the same few pawn placements come back again and
 // again in a search: a small table of them, indexed by a hash of both pawn sets and verified on both.
-// Each entry holds what evaluate needs from the pawns in 32 bytes, so that 1024 of them fit in 32 KiB:
-// the pawn-term sums, each file's rook term and the shelter a king would get on each column.
-constexpr int PAWN_TABLE_BITS = 10;
+// Each entry holds what evaluate needs from the pawns in 32 bytes: the pawn-term sums, each file's
+// rook term and the shelter a king would get on each column. 4096 of them, 128 KiB: each doubling
+// from 1024 spares bench's search 16 to 19 instructions a node, and the engine stays under 2 MiB.
+constexpr int PAWN_TABLE_BITS = 12;
 constexpr int PAWN_TABLE_SIZE = 1 << PAWN_TABLE_BITS;
 
 struct PawnEntry {
