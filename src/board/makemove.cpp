@@ -311,8 +311,9 @@ int make_search_move(Move move, int checked) {
     opponent_side ^= 1;
 
     // A move that leaves the own king attacked is taken back. Out of check, a move of another piece
-    // than the king can only open the line through `from`.
-    const int king = find_king(side);
+    // than the king can only open the line through `from`. The kept king square is read as it is:
+    // this move has just kept it, with the square sets, in step with the board.
+    const int king = king_square[side];
     if (king < 0 ||
         (checked || moved == KING ? square_attacked(king, side_to_move) : uncovered_check(king, from, side_to_move))) {
         unmake_move();

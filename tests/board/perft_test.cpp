@@ -19,8 +19,8 @@ constexpr std::uint64_t QUICK_LEAF_BUDGET = 10000;
 
 using PerftQuick = BoardTest;
 
-// The checked walk makes every move; the unchecked one counts the last ply's legal moves without
-// making those that cannot expose the king, so pins, checks and en passant must come out the same.
+// The checked walk makes every move; the unchecked one counts the last ply's legal moves by the pins
+// and the king's targets, without making them, so pins, checks and en passant must come out the same.
 TEST_F(PerftQuick, PublishedCountsAtShallowDepthsCheckedAndCountedAtTheLastPly) {
     ASSERT_EQ(perft_positions.size(), PERFT_POSITION_COUNT);
     for (const PerftPosition &p : perft_positions) {

@@ -85,24 +85,56 @@ std::string played_move_faults(const PositionSnapshot &before) {
     return out;
 }
 
-// Returns how many moves of the current ply's list are legal, making and taking back only the
-// moves that could leave the own king attacked: every move when the king is in check, king moves,
-// castling, en passant, and moves from a square on one of the king's lines. Any other move only
-// vacates a square no line to the king runs through and cannot expose it.
+// Returns the direction, an index of queen_steps, from square a toward square b on one of a's lines.
+int direction_toward(int a, int b) {
+    const int dr = (b / 8 > a / 8) - (b / 8 < a / 8), dc = (b % 8 > a % 8) - (b % 8 < a % 8);
+    const int cell = 3 * (dr + 1) + dc + 1;  // the centre, 4, is no direction
+    return cell < 4 ? cell : cell - 1;
+}
+
+// Returns the side to move's pieces pinned to its king on square king: each stands alone between the
+// king and an opposing slider that moves along their line.
+std::uint64_t pinned_pieces(int king) {
+    const std::uint64_t *theirs = piece_squares[opponent_side];
+    const std::uint64_t occupied = color_squares[WHITE] | color_squares[BLACK];
+    std::uint64_t sliders = ((theirs[BISHOP] | theirs[QUEEN]) & slider_lines.of[king].diagonal) |
+                            ((theirs[ROOK] | theirs[QUEEN]) & slider_lines.of[king].straight);
+    std::uint64_t pinned = 0;
+    for (; sliders != 0; sliders &= sliders - 1) {
+        const int s = lowest_square(sliders), k = direction_toward(king, s);
+        const std::uint64_t between = ray_squares.of[king][k] & ~ray_squares.of[s][k] & ~(std::uint64_t{1} << s);
+        const std::uint64_t blockers = between & occupied;
+        if (blockers != 0 && (blockers & (blockers - 1)) == 0 && (blockers & color_squares[side_to_move]) != 0)
+            pinned |= blockers;
+    }
+    return pinned;
+}
+
+// Returns how many moves of the current ply's list are legal. Out of check, the pins are found once:
+// a move of an unpinned piece other than the king is legal, and so is a pinned piece's move along
+// the line from its king; a king move is legal when its target is not attacked with the king's square
+// empty. The other moves are made and taken back: every move when the king is in check, castling and
+// en passant.
 std::uint64_t count_legal_moves() {
     const int first = ply_first_move[search_ply], end = ply_first_move[search_ply + 1];
     const int king = find_king(side_to_move);
     const bool all_made = king < 0 || game_ply >= GAME_HISTORY_CAPACITY || square_attacked(king, opponent_side);
-    const std::uint64_t king_lines = all_made ? 0 : slider_lines.of[king].diagonal | slider_lines.of[king].straight;
+    const std::uint64_t pinned = all_made ? 0 : pinned_pieces(king);
     std::uint64_t legal = 0;
     for (int i = first; i < end; ++i) {
         const Move m = move_stack[i].move;
-        const int from = move_from(m);
-        if (!all_made && from != king && !(move_flags(m) & (MOVE_CASTLE | MOVE_EN_PASSANT)) &&
-            ((king_lines >> from) & 1) == 0) {
-            ++legal;
-        } else if (make_move(m)) {
-            unmake_move();
+        const int from = move_from(m), to = move_to(m);
+        if (all_made || (move_flags(m) & (MOVE_CASTLE | MOVE_EN_PASSANT))) {
+            if (make_move(m)) {
+                unmake_move();
+                ++legal;
+            }
+        } else if (from == king) {
+            // The king's square emptied, so that a slider's line through it reaches the squares behind.
+            board_color[king] = EMPTY;
+            legal += !square_attacked(to, opponent_side);
+            board_color[king] = side_to_move;
+        } else if (((pinned >> from) & 1) == 0 || ((ray_squares.of[king][direction_toward(king, from)] >> to) & 1)) {
             ++legal;
         }
     }

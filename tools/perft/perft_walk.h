@@ -34,6 +34,6 @@ using PerftRootReport = std::function<void(Move move, std::uint64_t leaves)>;
 // Counts the leaves depth (0..PERFT_MAX_DEPTH) plies below the current position, which must be at
 // search_ply 0; with check set it also verifies after every make_move and unmake_move that the
 // position, every state word and the key are exactly what they must be, and stops at the first fault.
-// Without check, the last ply below the root is counted rather than walked: its moves are made only
-// when they could expose the own king.
+// Without check, the last ply below the root is counted rather than walked: out of check only its
+// castling and en-passant moves are made, the others judged by the pins and the king's targets.
 PerftResult perft_walk(int depth, bool check, const PerftRootReport &report = nullptr);
