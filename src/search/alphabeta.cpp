@@ -56,6 +56,12 @@ inline void update_pv(int p, Move m) {
     pv_length[p] = pv_length[p + 1];
 }
 
+// Credits m, which raised alpha depth plies from the horizon, in the history counters.
+inline void add_history(Move m, std::int32_t depth) {
+    std::int32_t &history = history_scores[move_from(m)][move_to(m)];
+    history = history > HISTORY_MAX - depth ? HISTORY_MAX : history + depth;
+}
+
 // Returns 1 when the ply's list filled the move stack to its end, so moves may be missing.
 inline bool list_truncated(int p) { return ply_first_move[p + 1] >= MOVE_STACK_CAPACITY; }
 
@@ -93,6 +99,10 @@ inline void pick_move(std::int32_t i) {
 }  // namespace
 
 void pick_next_move(std::int32_t i) { pick_move(i); }
+
+void credit_history(Move m, std::int32_t depth) { add_history(m, depth); }
+
+void take_child_line(int p, Move m) { update_pv(p, m); }
 
 void boost_pv_move() {
     pv_follow = 0;
@@ -139,8 +149,7 @@ std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t dept
         if (p == 0 && first_root_move_done == 0) first_root_move_done = m;
         if (x <= alpha) continue;
         // Step 6. History credit comes before the cutoff test, so a refutation is credited too.
-        std::int32_t &history = history_scores[move_from(m)][move_to(m)];
-        history = history > HISTORY_MAX - depth ? HISTORY_MAX : history + depth;
+        add_history(m, depth);
         if (x >= beta) return beta;
         alpha = x;
         update_pv(p, m);

@@ -44,6 +44,12 @@ void pick_next_move(std::int32_t i);
 // Lifts the previous principal-variation move of this ply above all others, keeping pv_follow set if found.
 void boost_pv_move();
 
+// Credits m, which raised alpha depth plies from the horizon, in the history counters.
+void credit_history(Move m, std::int32_t depth);
+
+// Copies the child's line behind move m into row p of the principal variation.
+void take_child_line(int p, Move m);
+
 #if defined(__ELF__)
 #pragma GCC visibility pop
 #endif
