@@ -49,10 +49,10 @@ bool among_lines(Move m, int count) {
 }
 
 // Returns the exact score of the best root move outside the first `excluded` lines of the
-// iteration under way, searched depth plies deep, its line left in pv_table[0]; NO_LINE when no
-// legal move is left. The root of alpha_beta, but with no window to narrow and moves left out.
-std::int32_t search_root(std::int32_t depth, int excluded) {
-    std::int32_t alpha = NO_LINE;
+// iteration under way, searched depth plies deep, its line left in pv_table[0]; floor when no
+// legal move left scores above floor. The root of alpha_beta, with moves left out and no beta.
+std::int32_t search_root(std::int32_t depth, int excluded, std::int32_t floor) {
+    std::int32_t alpha = floor;
     pv_length[0] = 0;
     int checked = in_check(side_to_move);
     if (checked) ++depth;
@@ -62,7 +62,7 @@ std::int32_t search_root(std::int32_t depth, int excluded) {
         pick_next_move(i);
         Move m = move_stack[i].move;
         if (among_lines(m, excluded) || !make_search_move(m, checked)) continue;
-        std::int32_t x = -alpha_beta(-MATE_SCORE, MATE_SCORE, depth - 1);
+        std::int32_t x = -alpha_beta(-MATE_SCORE, -alpha, depth - 1);
         unmake_move();
         if (first_root_move_done == 0) first_root_move_done = m;
         if (x <= alpha) continue;
@@ -119,8 +119,11 @@ void deepen(const SearchHooks &hooks) {
         for (found_now = 0; found_now < wanted; ++found_now) {
             follow_line(finished, found_now, found_now);
             pv_follow = 1;
-            std::int32_t score = search_root(d, found_now);
-            if (score == NO_LINE) break;
+            // The lines a level weighs but nobody sees need no exact score below its margin.
+            std::int32_t floor = NO_LINE;
+            if (found_now >= lines_reported && levelled) floor = current.score[0] - plan.margin - 1;
+            std::int32_t score = search_root(d, found_now, floor);
+            if (score == floor) break;
             keep_line(found_now, score);
             if (found_now < lines_reported)
                 report_line(hooks, found_now + 1, d, score, current.pv[found_now], current.length[found_now]);

@@ -27,12 +27,12 @@ struct LevelRow {
 };
 
 constexpr LevelRow LEVEL_ROWS[STRENGTH_LEVEL_COUNT] = {
-    {1, 500, 100, 6, 300, 300},   // 600
-    {1, 1000, 150, 6, 180, 200},  // 800
-    {2, 3000, 200, 5, 100, 150},  // 1000
-    {3, 10000, 300, 4, 60, 100},  // 1200
-    {4, 40000, 400, 3, 30, 50},   // 1400
-    {6, 200000, 800, 2, 10, 20},  // 1600
+    {3, 150000, 200, 5, 120, 200},  // 600
+    {3, 150000, 200, 5, 100, 160},  // 800
+    {3, 150000, 250, 4, 60, 100},   // 1000
+    {3, 150000, 300, 3, 30, 60},    // 1200
+    {4, 400000, 400, 3, 40, 100},   // 1400
+    {5, 1000000, 600, 2, 20, 50},   // 1600
 };
 static_assert(LEVEL_ROWS[STRENGTH_LEVEL_COUNT - 1].lines <= STRENGTH_LINES_MAX);
 
@@ -48,13 +48,16 @@ std::uint32_t mix(std::uint32_t h, std::uint32_t x) {
 }
 
 // Returns a digest of the game position (pieces, side to move, castling rights, en-passant
-// square) that is the same in every run: the Zobrist keys are drawn afresh each time.
+// square, the fifty-move count) that is the same in every run: the Zobrist keys are drawn afresh
+// each time. With the count in it, a position that comes back draws afresh, so that a level does
+// not walk into a repetition for want of another choice.
 std::uint32_t position_digest() {
     std::uint32_t h = 0x2545f491u;
     for (int sq = 0; sq < 64; ++sq)
         if (board_color[sq] != EMPTY)
             h = mix(h, static_cast<std::uint32_t>(sq << 8 | board_color[sq] << 4 | board_piece[sq]));
-    return mix(h, static_cast<std::uint32_t>(side_to_move << 16 | castle_rights << 8 | (ep_square & 0xff)));
+    h = mix(h, static_cast<std::uint32_t>(side_to_move << 16 | castle_rights << 8 | (ep_square & 0xff)));
+    return mix(h, static_cast<std::uint32_t>(halfmove_clock));
 }
 
 // Returns a + (b - a) * t / 256.
@@ -62,26 +65,29 @@ std::int32_t between(std::int32_t a, std::int32_t b, std::int32_t t) { return a 
 
 }  // namespace
 
-StrengthPlan strength_plan(std::int32_t elo, std::uint32_t seed) {
-    // Step 1. The two named levels around elo, and how far elo lies from the lower one (of 256).
+StrengthPlan strength_limits(std::int32_t elo) {
+    // The two named levels around elo, and how far elo lies from the lower one (of 256).
     int i = 0;
     while (i + 2 < STRENGTH_LEVEL_COUNT && elo >= strength_level_elo[i + 1]) ++i;
     const LevelRow &a = LEVEL_ROWS[i], &b = LEVEL_ROWS[i + 1];
     std::int32_t low = strength_level_elo[i], high = strength_level_elo[i + 1];
     std::int32_t t = elo <= low ? 0 : elo >= high ? 256 : (elo - low) * 256 / (high - low);
-
-    // Step 2. The limits between theirs.
     StrengthPlan plan;
     plan.depth = between(a.depth, b.depth, t);
     plan.nodes = static_cast<std::uint32_t>(between(a.nodes / 64, b.nodes / 64, t) * 64);
     plan.think_ms = between(a.think_ms, b.think_ms, t);
     plan.lines = between(a.lines, b.lines, t);
     plan.margin = between(a.margin, b.margin, t);
-    std::int32_t overlook = between(a.overlook, b.overlook, t);
+    plan.overlook = between(a.overlook, b.overlook, t);
+    plan.draw = 0;
+    return plan;
+}
 
-    // Step 3. The draws: one for the overlook, one for the choice among the lines.
+StrengthPlan strength_plan(std::int32_t elo, std::uint32_t seed) {
+    // One draw for the overlook, one for the choice among the lines.
+    StrengthPlan plan = strength_limits(elo);
     std::uint32_t h = mix(position_digest(), seed);
-    if (static_cast<std::int32_t>(h % 1000) < overlook) {
+    if (static_cast<std::int32_t>(h % 1000) < plan.overlook) {
         plan.depth = plan.depth > 1 ? plan.depth / 2 : 1;
         plan.nodes /= 2;
         plan.margin *= 2;

@@ -271,7 +271,12 @@ TEST_F(UciSearch, InfoLinesAndTheMoveAreTheConsolesThinkingTable) {
         ASSERT_FALSE(expected.empty()) << table;
         EXPECT_EQ(uci_iterations(out), expected) << c.moves << "\n" << out << table;
         EXPECT_EQ(best_move(out), console_move) << c.moves;
-        // The same search again gives the same lines: nothing leaks from one search into the next.
+        // The same search again gives the same lines: nothing leaks from one search into the next,
+        // nor from searches of several lines or at a level once the options are back.
+        EXPECT_EQ(uci_iterations(send("go depth " + std::to_string(c.depth))), expected) << c.moves;
+        send(
+            "setoption name MultiPV value 3\nsetoption name Skill Level value 3\ngo depth 2\n"
+            "setoption name MultiPV value 1\nsetoption name Skill Level value 20");
         EXPECT_EQ(uci_iterations(send("go depth " + std::to_string(c.depth))), expected) << c.moves;
     }
 }
