@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "board/makemove.h"
-#include "fake_clock.h"
 #include "engine/engine.h"
+#include "fake_clock.h"
 #include "search/lines.h"
 #include "search/strength.h"
 #include "search_fixture.h"

@@ -92,27 +92,27 @@ step_summary() {
         for pair in $CHAIN; do echo "chain ${pair%:*} ${pair#*:} $OUT/$TAG-L${pair%:*}-L${pair#*:}.log"; done
         echo "full $FULL_ANCHOR $OUT/$TAG-full-sf$FULL_ANCHOR.log"
     } | awk -v tc="$TC" '
-        function result(log,    line, n, f) {
+        function result(path,    line, f) {
             elo = ""; err = ""; games = ""; score = ""
-            while ((getline line < log) > 0) {
+            while ((getline line < path) > 0) {
                 if (line ~ /^Elo: /) { split(line, f, /[ ,]+/); elo = f[2]; err = f[4] }
                 if (line ~ /^Games: /) { split(line, f, /[ ,]+/); games = f[2]; score = line; sub(/^.*Points: /, "", score) }
             }
-            close(log)
+            close(path)
             return elo != ""
         }
-        { kind[NR] = $1; a[NR] = $2; b[NR] = $3; log[NR] = $NF }
+        { kind[NR] = $1; a[NR] = $2; b[NR] = $3; file[NR] = $NF }
         END {
             printf "%-6s %-22s %-16s %6s  %s\n", "level", "measured Elo (95 %)", "against", "games", "points"
-            for (i = 1; i <= NR; i++) if (kind[i] == "anchor" && result(log[i])) {
+            for (i = 1; i <= NR; i++) if (kind[i] == "anchor" && result(file[i])) {
                 value[a[i]] = a[i] + elo; error[a[i]] = err
                 printf "%-6s %5d +- %-13s %-16s %6s  %s\n", a[i], value[a[i]], err, "Stockfish " a[i], games, score
             }
-            for (i = NR; i >= 1; i--) if (kind[i] == "chain" && (b[i] in value) && result(log[i])) {
+            for (i = NR; i >= 1; i--) if (kind[i] == "chain" && (b[i] in value) && result(file[i])) {
                 value[a[i]] = value[b[i]] + elo; error[a[i]] = sqrt(error[b[i]] ^ 2 + err ^ 2)
                 printf "%-6s %5d +- %-13.0f %-16s %6s  %s\n", a[i], value[a[i]], error[a[i]], "level " b[i], games, score
             }
-            for (i = 1; i <= NR; i++) if (kind[i] == "full" && result(log[i]))
+            for (i = 1; i <= NR; i++) if (kind[i] == "full" && result(file[i]))
                 printf "%-6s %5d +- %-13s %-16s %6s  %s\n", "full", a[i] + elo, err, "Stockfish " a[i], games, score
             printf "time control %s\n", tc
         }'
