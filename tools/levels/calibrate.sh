@@ -106,14 +106,14 @@ step_summary() {
             printf "%-6s %-22s %-16s %6s  %s\n", "level", "measured Elo (95 %)", "against", "games", "points"
             for (i = 1; i <= NR; i++) if (kind[i] == "anchor" && result(file[i])) {
                 value[a[i]] = a[i] + elo; error[a[i]] = err
-                printf "%-6s %5d +- %-13s %-16s %6s  %s\n", a[i], value[a[i]], err, "Stockfish " a[i], games, score
+                printf "%-6s %5d +- %-13.0f %-16s %6s  %s\n", a[i], value[a[i]], err, "Stockfish " a[i], games, score
             }
             for (i = NR; i >= 1; i--) if (kind[i] == "chain" && (b[i] in value) && result(file[i])) {
                 value[a[i]] = value[b[i]] + elo; error[a[i]] = sqrt(error[b[i]] ^ 2 + err ^ 2)
                 printf "%-6s %5d +- %-13.0f %-16s %6s  %s\n", a[i], value[a[i]], error[a[i]], "level " b[i], games, score
             }
             for (i = 1; i <= NR; i++) if (kind[i] == "full" && result(file[i]))
-                printf "%-6s %5d +- %-13s %-16s %6s  %s\n", "full", a[i] + elo, err, "Stockfish " a[i], games, score
+                printf "%-6s %5d +- %-13.0f %-16s %6s  %s\n", "full", a[i] + elo, err, "Stockfish " a[i], games, score
             printf "time control %s\n", tc
         }'
 }
