@@ -26,8 +26,6 @@ namespace {
 constexpr int PLY_LIMIT = PLY_CAPACITY - 2;
 constexpr int GAME_LIMIT = GAME_HISTORY_CAPACITY - 2;
 constexpr std::int32_t FIFTY_MOVE_LIMIT = 100;
-// History counters stop here, so that the principal-variation bonus can never overflow a score.
-constexpr std::int32_t HISTORY_MAX = INT_MAX - PV_BONUS;
 
 // Counts the node and, every 256 nodes, leaves the search through abort_context when time is up,
 // a stop was requested or the node limit is reached.
@@ -48,19 +46,6 @@ inline void poll_time() {
 
 // Returns 1 when the node may not be expanded: too deep in the tree or too long a game.
 inline bool at_search_limit(int p) { return p > PLY_LIMIT || game_ply > GAME_LIMIT; }
-
-// Copies the child's line behind move m into row p of the principal variation.
-inline void update_pv(int p, Move m) {
-    pv_table[p][p] = m;
-    for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
-    pv_length[p] = pv_length[p + 1];
-}
-
-// Credits m, which raised alpha depth plies from the horizon, in the history counters.
-inline void add_history(Move m, std::int32_t depth) {
-    std::int32_t &history = history_scores[move_from(m)][move_to(m)];
-    history = history > HISTORY_MAX - depth ? HISTORY_MAX : history + depth;
-}
 
 // Returns 1 when the ply's list filled the move stack to its end, so moves may be missing.
 inline bool list_truncated(int p) { return ply_first_move[p + 1] >= MOVE_STACK_CAPACITY; }
@@ -99,10 +84,6 @@ inline void pick_move(std::int32_t i) {
 }  // namespace
 
 void pick_next_move(std::int32_t i) { pick_move(i); }
-
-void credit_history(Move m, std::int32_t depth) { add_history(m, depth); }
-
-void take_child_line(int p, Move m) { update_pv(p, m); }
 
 void boost_pv_move() {
     pv_follow = 0;

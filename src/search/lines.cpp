@@ -66,9 +66,9 @@ std::int32_t search_root(std::int32_t depth, int excluded, std::int32_t floor) {
         unmake_move();
         if (first_root_move_done == 0) first_root_move_done = m;
         if (x <= alpha) continue;
-        credit_history(m, depth);
+        add_history(m, depth);
         alpha = x;
-        take_child_line(0, m);
+        update_pv(0, m);
     }
     return alpha;
 }
