@@ -24,3 +24,11 @@ set(POCKETKNIGHT_NOTATION_SOURCES
   src/board/san.cpp
   src/engine/notation.cpp
 )
+
+# Several root lines and the strength levels: for the front ends that offer them (UCI, the page).
+# The shared library's loops play one line at full strength, so it leaves these out too.
+set(POCKETKNIGHT_LEVEL_SOURCES
+  src/engine/levels.cpp
+  src/search/lines.cpp
+  src/search/strength.cpp
+)

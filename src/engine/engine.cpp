@@ -39,6 +39,7 @@ void engine_init() {
     init_zobrist_keys();
     engine_new_game();
     engine_set_limits(ENGINE_NO_LIMITS);
+    deepening_method = nullptr;  // ENGINE_FULL_PLAY, without the code of the other ways to play
 }
 
 void engine_new_game() {

@@ -10,6 +10,8 @@
 
 #include "board/gameend.h"
 #include "search/driver.h"
+#include "search/lines.h"
+#include "search/strength.h"
 
 // The game record: ENGINE_HISTORY_CAPACITY records, of which a game uses at most
 // ENGINE_PLY_LIMIT (one always stays free for the result's trial move).
@@ -53,8 +55,25 @@ struct EngineLimits {
 };
 constexpr EngineLimits ENGINE_NO_LIMITS = {ENGINE_DEPTH_LIMIT, UNLIMITED_TIME_MS, 0, 0};
 
-// Sets up the engine once: fresh hash keys, a new game and ENGINE_NO_LIMITS (a front end sets its
-// own before it searches); an open book stays open.
+// How the searches that follow play: `lines` best lines reported (1 to ENGINE_LINES_MAX), at the
+// strength level of elo (ENGINE_FULL_STRENGTH, or ENGINE_ELO_MIN to ENGINE_ELO_MAX, clamped), seed
+// choosing among a level's moves. One line at full strength is the one-line search exactly.
+// There are ENGINE_LEVEL_COUNT named levels (engine_level_elo); an Elo between two of them plays
+// between them.
+struct EnginePlay {
+    int lines;
+    std::int32_t elo;
+    std::uint32_t seed;
+};
+constexpr int ENGINE_LINES_MAX = LINES_MAX;
+constexpr std::int32_t ENGINE_FULL_STRENGTH = 0;
+constexpr std::int32_t ENGINE_ELO_MIN = STRENGTH_ELO_MIN;
+constexpr std::int32_t ENGINE_ELO_MAX = STRENGTH_ELO_MAX;
+constexpr int ENGINE_LEVEL_COUNT = STRENGTH_LEVEL_COUNT;
+constexpr EnginePlay ENGINE_FULL_PLAY = {1, ENGINE_FULL_STRENGTH, 0};
+
+// Sets up the engine once: fresh hash keys, a new game, ENGINE_NO_LIMITS and ENGINE_FULL_PLAY (a
+// front end sets its own before it searches); an open book stays open.
 void engine_init();
 
 // Starts a new game from the start position.
@@ -167,6 +186,14 @@ void engine_close_book();
 
 // Sets the limits of the searches that follow.
 void engine_set_limits(const EngineLimits &limits);
+
+// Sets how the searches that follow play (engine_init sets ENGINE_FULL_PLAY). The static engine
+// library and the page carry it; the shared library, whose loops play at full strength, does not.
+void engine_set_play(const EnginePlay &play);
+
+// Returns the Elo of named level i (0 to ENGINE_LEVEL_COUNT - 1, weakest first), or
+// ENGINE_FULL_STRENGTH for any other i.
+std::int32_t engine_level_elo(int i);
 
 // Sets a budget of ms milliseconds per move (none below 0, at most the 32-bit range) and the
 // deepest depth; no node limit.

@@ -23,6 +23,9 @@ namespace {
 // The options and their limits.
 constexpr std::int32_t MOVE_OVERHEAD_DEFAULT = 30;
 constexpr std::int32_t MOVE_OVERHEAD_MAX = 5000;
+// Skill Level's top is full strength; below it, each step is an equal share of the levels' Elo range.
+constexpr std::int32_t SKILL_LEVEL_MAX = 20;
+constexpr std::int32_t SEED_MAX = INT32_MAX;
 // The deepest iteration a search with no depth given may reach.
 constexpr std::int32_t SEARCH_DEPTH_MAX = ENGINE_DEPTH_LIMIT;
 // A move list longer than the game record holds: once the game reaches HISTORY_LIMIT half-moves,
@@ -37,6 +40,12 @@ constexpr int OUTPUT_CAPACITY = 512;
 
 int own_book = 1;
 std::int32_t move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
+// The strength options and MultiPV.
+int limit_strength = 0;
+std::int32_t uci_elo = ENGINE_ELO_MAX;
+std::int32_t skill_level = SKILL_LEVEL_MAX;
+std::int32_t level_seed = 0;
+std::int32_t multi_pv = 1;
 char book_path[PLATFORM_PATH_CAPACITY];  // empty: the book beside the program
 int book_is_open = 0;
 int book_reported = 0;  // the missing book was reported once for the path set
@@ -192,7 +201,37 @@ void handle_uci() {
     engine_print("option name BookFile type string default %s\n", current_book_path(path) ? path : "book.txt");
     engine_print("option name Move Overhead type spin default %d min 0 max %d\n", MOVE_OVERHEAD_DEFAULT,
                  MOVE_OVERHEAD_MAX);
+    engine_print("option name MultiPV type spin default 1 min 1 max %d\n", ENGINE_LINES_MAX);
+    engine_print("option name UCI_LimitStrength type check default false\n");
+    engine_print("option name UCI_Elo type spin default %d min %d max %d\n", ENGINE_ELO_MAX, ENGINE_ELO_MIN,
+                 ENGINE_ELO_MAX);
+    engine_print("option name Skill Level type spin default %d min 0 max %d\n", SKILL_LEVEL_MAX, SKILL_LEVEL_MAX);
+    engine_print("option name Level Seed type spin default 0 min 0 max %d\n", SEED_MAX);
     engine_print("uciok\n");
+}
+
+// Reads the value [p, end) of the spin option name into *option, limited to [low, high] (and says
+// so when it was outside); a value that is no number is named and the option left as it was.
+void set_spin(const char *name, const char *p, const char *end, std::int32_t low, std::int32_t high,
+              std::int32_t *option) {
+    std::int32_t value;
+    if (!read_number(p, end, &value)) {
+        engine_print("info string %s takes a number from %d to %d, not '%.*s'\n", name, low, high, quoted(p, end), p);
+        return;
+    }
+    if (value < low || value > high) {
+        value = value < low ? low : high;
+        engine_print("info string %s set to %d, the nearest of %d to %d\n", name, value, low, high);
+    }
+    *option = value;
+}
+
+// Returns the Elo of the level in force (ENGINE_FULL_STRENGTH: none): UCI_Elo when UCI_LimitStrength is on,
+// else the Skill Level's share of the levels' range.
+std::int32_t level_in_force() {
+    if (limit_strength) return uci_elo;
+    if (skill_level >= SKILL_LEVEL_MAX) return ENGINE_FULL_STRENGTH;
+    return ENGINE_ELO_MIN + (ENGINE_ELO_MAX - ENGINE_ELO_MIN) * skill_level / SKILL_LEVEL_MAX;
 }
 
 // Sets one option: setoption name NAME [value VALUE].
@@ -254,6 +293,23 @@ void handle_setoption(const char *p) {
             engine_print("info string Move Overhead set to %d, the nearest of 0 to %d\n", ms, MOVE_OVERHEAD_MAX);
         }
         move_overhead_ms = ms;
+    } else if (words_match(name, name_end, "UCI_LimitStrength")) {
+        if (words_match(value, value_end, "true")) {
+            limit_strength = 1;
+        } else if (words_match(value, value_end, "false")) {
+            limit_strength = 0;
+        } else {
+            engine_print("info string UCI_LimitStrength takes true or false, not '%.*s'\n", quoted(value, value_end),
+                         value);
+        }
+    } else if (words_match(name, name_end, "UCI_Elo")) {
+        set_spin("UCI_Elo", value, value_end, ENGINE_ELO_MIN, ENGINE_ELO_MAX, &uci_elo);
+    } else if (words_match(name, name_end, "Skill Level")) {
+        set_spin("Skill Level", value, value_end, 0, SKILL_LEVEL_MAX, &skill_level);
+    } else if (words_match(name, name_end, "Level Seed")) {
+        set_spin("Level Seed", value, value_end, 0, SEED_MAX, &level_seed);
+    } else if (words_match(name, name_end, "MultiPV")) {
+        set_spin("MultiPV", value, value_end, 1, ENGINE_LINES_MAX, &multi_pv);
     } else {
         engine_print("info string unknown option: %.*s\n", quoted(name, name_end), name);
     }
@@ -317,7 +373,9 @@ void handle_position(const char *p) {
 // Prints the report of one finished iteration as an info line.
 void report_iteration(const IterationReport &report) {
     output_start();
-    output_add("info depth %d score ", report.depth);
+    output_add("info depth %d ", report.depth);
+    if (multi_pv > 1) output_add("multipv %d ", report.line);
+    output_add("score ");
     std::int32_t score = report.score;
     if (score > MATE_BOUND || score < -MATE_BOUND) {  // a mate: MATE_SCORE less the plies to it
         std::int32_t plies = MATE_SCORE - (score > 0 ? score : -score);
@@ -445,7 +503,13 @@ void handle_go(const char *p) {
     else
         close_book();
 
-    // Step 6. The search, then the wait of an open-ended one that ended by itself.
+    // Step 6. The level and the lines, then the search, then the wait of an open-ended one that
+    // ended by itself.
+    std::int32_t elo = level_in_force();
+    if (elo != ENGINE_FULL_STRENGTH)
+        engine_print("info string level %d Elo (%s), seed %d\n", elo, limit_strength ? "UCI_Elo" : "Skill Level",
+                     level_seed);
+    engine_set_play({multi_pv, elo, static_cast<std::uint32_t>(level_seed)});
     SearchHooks hooks = {nullptr, &report_iteration, true};
     Move m = engine_search(hooks);
     if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
@@ -466,6 +530,11 @@ void uci_begin() {
     game_from_start = 1;
     own_book = 1;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
+    limit_strength = 0;
+    uci_elo = ENGINE_ELO_MAX;
+    skill_level = SKILL_LEVEL_MAX;
+    level_seed = 0;
+    multi_pv = 1;
     book_path[0] = '\0';
     close_book();
     book_reported = 0;

@@ -26,8 +26,6 @@ namespace {
 constexpr int PLY_LIMIT = PLY_CAPACITY - 2;
 constexpr int GAME_LIMIT = GAME_HISTORY_CAPACITY - 2;
 constexpr std::int32_t FIFTY_MOVE_LIMIT = 100;
-// History counters stop here, so that the principal-variation bonus can never overflow a score.
-constexpr std::int32_t HISTORY_MAX = INT_MAX - PV_BONUS;
 
 // Counts the node and, every 256 nodes, leaves the search through abort_context when time is up,
 // a stop was requested or the node limit is reached.
@@ -48,13 +46,6 @@ inline void poll_time() {
 
 // Returns 1 when the node may not be expanded: too deep in the tree or too long a game.
 inline bool at_search_limit(int p) { return p > PLY_LIMIT || game_ply > GAME_LIMIT; }
-
-// Copies the child's line behind move m into row p of the principal variation.
-inline void update_pv(int p, Move m) {
-    pv_table[p][p] = m;
-    for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
-    pv_length[p] = pv_length[p + 1];
-}
 
 // Returns 1 when the ply's list filled the move stack to its end, so moves may be missing.
 inline bool list_truncated(int p) { return ply_first_move[p + 1] >= MOVE_STACK_CAPACITY; }
@@ -139,8 +130,7 @@ std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t dept
         if (p == 0 && first_root_move_done == 0) first_root_move_done = m;
         if (x <= alpha) continue;
         // Step 6. History credit comes before the cutoff test, so a refutation is credited too.
-        std::int32_t &history = history_scores[move_from(m)][move_to(m)];
-        history = history > HISTORY_MAX - depth ? HISTORY_MAX : history + depth;
+        add_history(m, depth);
         if (x >= beta) return beta;
         alpha = x;
         update_pv(p, m);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <csetjmp>
 #include <cstdint>
 
@@ -43,6 +44,23 @@ void pick_next_move(std::int32_t i);
 
 // Lifts the previous principal-variation move of this ply above all others, keeping pv_follow set if found.
 void boost_pv_move();
+
+// History counters stop here, so that the principal-variation bonus can never overflow a score.
+constexpr std::int32_t HISTORY_MAX = INT_MAX - PV_BONUS;
+
+// Credits m, which raised alpha depth plies from the horizon, in the history counters; inline in
+// the search, where it runs for every move that raises alpha.
+inline void add_history(Move m, std::int32_t depth) {
+    std::int32_t &history = history_scores[move_from(m)][move_to(m)];
+    history = history > HISTORY_MAX - depth ? HISTORY_MAX : history + depth;
+}
+
+// Copies the child's line behind move m into row p of the principal variation.
+inline void update_pv(int p, Move m) {
+    pv_table[p][p] = m;
+    for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
+    pv_length[p] = pv_length[p + 1];
+}
 
 #if defined(__ELF__)
 #pragma GCC visibility pop

@@ -14,24 +14,22 @@
 std::int32_t time_limit_ms;
 std::int32_t depth_limit;
 std::int32_t search_start_ms;
+const DeepeningMethod *deepening_method;
 
-namespace {
-
-// Tells the caller's hook about the iteration of depth that has just finished with score.
-void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t score) {
+void report_line(const SearchHooks &hooks, std::int32_t line, std::int32_t depth, std::int32_t score, const Move *pv,
+                 std::int32_t pv_length) {
     if (hooks.iteration == nullptr) return;
     IterationReport report;
+    report.line = line;
     report.depth = depth;
     report.score = score;
     report.nodes = node_count;
     report.elapsed_ms =
         hooks.timed ? static_cast<std::int32_t>(platform_tick() - static_cast<std::uint32_t>(search_start_ms)) : -1;
-    report.pv = pv_table[0];
-    report.pv_length = pv_length[0];
+    report.pv = pv;
+    report.pv_length = pv_length;
     hooks.iteration(report);
 }
-
-}  // namespace
 
 void find_best_move(const SearchHooks &hooks) {
     // Step 1. The book answers first.
@@ -44,6 +42,7 @@ void find_best_move(const SearchHooks &hooks) {
     search_aborted = 0;
     if (setjmp(abort_context) != 0) {
         while (search_ply > 0) unmake_move();
+        if (deepening_method != nullptr) deepening_method->settle();
         // A search stopped before any root move raised alpha still plays a legal move: the first
         // root move searched to its end, or else the first legal one of the root list.
         if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
@@ -63,10 +62,14 @@ void find_best_move(const SearchHooks &hooks) {
 
     // Step 4. Iterative deepening until the depth limit or a mate.
     if (hooks.started != nullptr) hooks.started();
+    if (deepening_method != nullptr) {
+        deepening_method->deepen(hooks);
+        return;
+    }
     for (std::int32_t d = 1; d <= depth_limit && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
         pv_follow = 1;
         std::int32_t score = alpha_beta(-MATE_SCORE, MATE_SCORE, d);
-        report_iteration(hooks, d, score);
+        report_line(hooks, 1, d, score, pv_table[0], pv_length[0]);
         if (score > MATE_BOUND || score < -MATE_BOUND) break;
     }
 }

@@ -17,8 +17,10 @@ extern std::int32_t depth_limit;
 extern std::int32_t search_start_ms;
 
 // One finished iteration: its depth and score, the nodes searched so far, the milliseconds since
-// the search began and its principal variation (valid until the next iteration starts).
+// the search began and its principal variation (valid until the next iteration starts). A search of
+// several lines reports each of them, numbered from 1 in line, best first; one line is line 1.
 struct IterationReport {
+    std::int32_t line;
     std::int32_t depth;
     std::int32_t score;
     std::int32_t nodes;
@@ -39,6 +41,23 @@ struct SearchHooks {
 
 // The hooks of a search nobody watches.
 constexpr SearchHooks SILENT_SEARCH = {nullptr, nullptr, false};
+
+// Another way to run the iterations, for several lines or a strength level: deepen runs them in
+// place of the one-line loop, under the same set-up and time-out, and settle, after a time-out
+// with the position restored, leaves the move to play (or 0) in pv_table[0][0].
+struct DeepeningMethod {
+    void (*deepen)(const SearchHooks &hooks);
+    void (*settle)();
+};
+
+// The method of the searches that follow; null, as the library's own loops leave it, for the one
+// line at full strength.
+extern const DeepeningMethod *deepening_method;
+
+// Tells the hooks of a finished iteration of depth: line (from 1) scored score with its principal
+// variation pv of pv_length moves.
+void report_line(const SearchHooks &hooks, std::int32_t line, std::int32_t depth, std::int32_t score, const Move *pv,
+                 std::int32_t pv_length);
 
 // Searches the game position and leaves the move to play in pv_table[0][0] (0 when none).
 void find_best_move(const SearchHooks &hooks);

@@ -80,6 +80,11 @@ TEST_F(UciHandshake, UciNamesTheEngineAndItsOptions) {
               "option name BookFile type string default " +
                   book_dir_ + "book.txt\n" +
                   "option name Move Overhead type spin default 30 min 0 max 5000\n"
+                  "option name MultiPV type spin default 1 min 1 max 8\n"
+                  "option name UCI_LimitStrength type check default false\n"
+                  "option name UCI_Elo type spin default 1600 min 600 max 1600\n"
+                  "option name Skill Level type spin default 20 min 0 max 20\n"
+                  "option name Level Seed type spin default 0 min 0 max 2147483647\n"
                   "uciok\n");
     EXPECT_EQ(send("isready"), "readyok\n");
     EXPECT_EQ(send("ucinewgame\nisready"), "readyok\n");
@@ -266,7 +271,12 @@ TEST_F(UciSearch, InfoLinesAndTheMoveAreTheConsolesThinkingTable) {
         ASSERT_FALSE(expected.empty()) << table;
         EXPECT_EQ(uci_iterations(out), expected) << c.moves << "\n" << out << table;
         EXPECT_EQ(best_move(out), console_move) << c.moves;
-        // The same search again gives the same lines: nothing leaks from one search into the next.
+        // The same search again gives the same lines: nothing leaks from one search into the next,
+        // nor from searches of several lines or at a level once the options are back.
+        EXPECT_EQ(uci_iterations(send("go depth " + std::to_string(c.depth))), expected) << c.moves;
+        send(
+            "setoption name MultiPV value 3\nsetoption name Skill Level value 3\ngo depth 2\n"
+            "setoption name MultiPV value 1\nsetoption name Skill Level value 20");
         EXPECT_EQ(uci_iterations(send("go depth " + std::to_string(c.depth))), expected) << c.moves;
     }
 }
