@@ -11,11 +11,11 @@ set(windows_zip ${POCKETKNIGHT_PACKAGE_DIR}/${windows_zip_name}.zip)
 add_custom_command(OUTPUT ${windows_zip}
   COMMAND ${CMAKE_COMMAND} -DSTRIP=${CMAKE_STRIP} -DSTAGE=${CMAKE_BINARY_DIR}/windows-zip -DNAME=${windows_zip_name}
     -DZIP=${windows_zip} "-DPROGRAMS=$<TARGET_FILE:pocketknight_uci>;$<TARGET_FILE:pocketknight_console>;$<TARGET_FILE:pocketknight>"
-    "-DTEXTS=${PROJECT_SOURCE_DIR}/packaging/windows/README.txt;${PROJECT_SOURCE_DIR}/LICENSE;${PROJECT_SOURCE_DIR}/data/OPENINGS-LICENSE.txt"
+    "-DTEXTS=${PROJECT_SOURCE_DIR}/packaging/windows/README.txt;${PROJECT_SOURCE_DIR}/LICENSE;${PROJECT_SOURCE_DIR}/data/OPENINGS-LICENSE.txt;${PROJECT_SOURCE_DIR}/packaging/windows/RUNTIME-LICENSE.txt"
     -DBOOK=${PROJECT_SOURCE_DIR}/data/book.txt -DHEADER=${PROJECT_SOURCE_DIR}/include/pocketknight/engine_host.h
     -P ${PROJECT_SOURCE_DIR}/packaging/windows/stage.cmake
   DEPENDS pocketknight_uci pocketknight_console pocketknight packaging/windows/stage.cmake packaging/windows/README.txt
-    LICENSE data/OPENINGS-LICENSE.txt data/book.txt include/pocketknight/engine_host.h
+    LICENSE data/OPENINGS-LICENSE.txt packaging/windows/RUNTIME-LICENSE.txt data/book.txt include/pocketknight/engine_host.h
   COMMENT "Packing ${windows_zip_name}.zip"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${windows_zip})

@@ -163,7 +163,7 @@ zip)
     folder="$parent/$name"
     ok=0
     listed=$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-    want='LICENSE.txt OPENINGS-LICENSE.txt README.txt book.txt include/pocketknight/engine_host.h pocketknight-uci.exe pocketknight.dll pocketknight.exe '
+    want='LICENSE.txt OPENINGS-LICENSE.txt README.txt RUNTIME-LICENSE.txt book.txt include/pocketknight/engine_host.h pocketknight-uci.exe pocketknight.dll pocketknight.exe '
     if [ "$listed" != "$want" ]; then
         echo "FAIL: the zip holds: $listed"
         ok=1
