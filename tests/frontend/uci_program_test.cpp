@@ -179,4 +179,34 @@ TEST(UciProgram, AVeryLongLineIsCutAndTheConversationGoesOn) {
     EXPECT_EQ(engine.wait_exit(), 0);
 }
 
+TEST(UciProgram, ANulByteEndsNothingButWhatTheEngineReadsOfItsLine) {
+    using namespace std::string_literals;
+    // Each script goes in one write; the line after the NUL byte must be taken as a line of its
+    // own. The replies may come in either order (isready is answered during a search).
+    struct Case {
+        std::string script;
+        int readyoks, bestmoves;
+    } cases[] = {
+        {"isready\0\nisready\n"s, 2, 0},
+        {"isready\0junk\nisready\n"s, 2, 0},
+        {"setoption name OwnBook value false\ngo depth 1\0\nisready\n"s, 1, 1},
+    };
+    for (const Case &c : cases) {
+        UciProgram engine;
+        engine.send(c.script);
+        int readyoks = 0, bestmoves = 0;
+        while (readyoks < c.readyoks || bestmoves < c.bestmoves) {
+            std::string line = engine.wait_for("");
+            if (line.empty()) break;
+            readyoks += line == "readyok";
+            bestmoves += line.rfind("bestmove ", 0) == 0;
+        }
+        EXPECT_EQ(readyoks, c.readyoks) << c.script;
+        EXPECT_EQ(bestmoves, c.bestmoves) << c.script;
+        engine.send("quit\n");
+        EXPECT_EQ(engine.wait_exit(), 0);
+        EXPECT_EQ(engine.index_of("info string unknown command"), -1);
+    }
+}
+
 }  // namespace
