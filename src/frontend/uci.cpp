@@ -44,14 +44,20 @@ int book_reported = 0;  // the missing book was reported once for the path set
 // Whether the game so far started from the standard start position: only then may the book answer.
 int game_from_start = 1;
 
-// Between the input reader and the engine's thread: how many go lines were accepted and not yet
-// answered with bestmove, what came for them, and the budget a ponderhit starts (-1: none).
-std::atomic<int> searches_pending{0};
-std::atomic<int> stop_arrived{0};
-std::atomic<int> ponderhit_arrived{0};
+// Between the input reader and the engine's thread. The go lines are numbered in the order they
+// are read, from 1: how many were read, how many answered with bestmove, and the number of the
+// latest go read before the last stop (or quit) and before the last ponderhit. A stop ends the
+// searches read before it and not yet answered, never a later one, however the lines arrive.
+std::atomic<int> gos_read{0};
+std::atomic<int> gos_answered{0};
+std::atomic<int> stopped_through{0};
+std::atomic<int> ponderhit_through{0};
+// The budget a ponderhit starts (-1: none), published by the engine's thread for its search.
 std::atomic<std::int32_t> ponder_budget_ms{-1};
 
-// What the running search waits for, should it end by itself: set by the engine's thread only.
+// The number of the go the engine's thread carries out (it carries them out in the order read),
+// and what its search waits for, should it end by itself: set by the engine's thread only.
+int search_number = 0;
 int search_open_ended = 0;
 int search_pondering = 0;
 
@@ -333,16 +339,27 @@ void report_iteration(const IterationReport &report) {
     output_send();
 }
 
-// Ends the search of one go line with its bestmove. The search stops being pending first: a
-// client may send its next go as soon as it reads bestmove, and the input reader must then take
-// that go as the first of a new run, with the stop that ended this search forgotten.
+// Ends the search of one go line with its bestmove. The search is counted answered first: a
+// client may send its next go as soon as it reads bestmove, and a stop it sends after that go
+// must find it pending.
 void send_best_move(const char *move_text) {
-    searches_pending.fetch_sub(1);
+    gos_answered.fetch_add(1);
     engine_print("bestmove %s\n", move_text);
+}
+
+// Numbers the search of the go line now carried out and gives it the stop that was read for it.
+// The request is cleared before the check: a stop for this search read in between sets it again,
+// and one read for an earlier search can no longer come, since this go was read after it.
+void begin_search_of_go() {
+    engine_clear_stop();
+    search_number += 1;
+    if (stopped_through >= search_number) engine_stop();
 }
 
 // Reads the go command's limits, searches and prints bestmove.
 void handle_go(const char *p) {
+    begin_search_of_go();
+
     // Step 1. The limits; a bad one is reported and left out.
     // Unset limits are INT32_MIN: a clock may be given below zero, when the interface runs late.
     constexpr std::int32_t UNSET = INT32_MIN;
@@ -436,7 +453,7 @@ void handle_go(const char *p) {
     engine_set_limits(limits);
     if (ponder && budget >= 0) {
         ponder_budget_ms = budget;
-        if (ponderhit_arrived) engine_hold_clock(0);
+        if (ponderhit_through >= search_number) engine_hold_clock(0);
     }
 
     // Step 5. The book only for a game from the start position, and only with OwnBook.
@@ -469,8 +486,8 @@ void uci_begin() {
     book_path[0] = '\0';
     close_book();
     book_reported = 0;
-    searches_pending = 0;
-    stop_arrived = ponderhit_arrived = 0;
+    gos_read = gos_answered = stopped_through = ponderhit_through = 0;
+    search_number = 0;
     ponder_budget_ms = -1;
     engine_clear_stop();
     engine_set_limits(ENGINE_NO_LIMITS);
@@ -480,27 +497,22 @@ int uci_accept(const char *line) {
     const char *p = skip_blanks(line);
     const char *e = word_end(p);
     if (word_is(p, e, "go")) {
-        // The first search of a run starts with nothing pending from one that has ended.
-        if (searches_pending.fetch_add(1) == 0) {
-            stop_arrived = 0;
-            ponderhit_arrived = 0;
-            ponder_budget_ms = -1;
-            engine_clear_stop();
-        }
+        gos_read.fetch_add(1);
         return UCI_QUEUED;
     }
-    if (searches_pending == 0) return UCI_QUEUED;
+    int read = gos_read;
+    if (gos_answered >= read) return UCI_QUEUED;  // no search pending
     if (word_is(p, e, "isready")) {
         engine_print("readyok\n");
         return UCI_ANSWERED;
     }
     if (word_is(p, e, "stop") || word_is(p, e, "quit")) {
-        stop_arrived = 1;
-        engine_stop();
+        stopped_through = read;
+        engine_stop();  // the search running now was read before this line
         return word_is(p, e, "quit") ? UCI_QUEUED : UCI_ANSWERED;
     }
     if (word_is(p, e, "ponderhit")) {
-        ponderhit_arrived = 1;
+        ponderhit_through = read;
         std::int32_t budget = ponder_budget_ms;
         if (budget >= 0) engine_start_clock(budget);
         return UCI_ANSWERED;
@@ -540,6 +552,6 @@ int uci_execute(const char *line) {
 int uci_take_line(const char *line) { return uci_accept(line) == UCI_QUEUED ? uci_execute(line) : 1; }
 
 int uci_search_released() {
-    if (stop_arrived) return 1;
-    return search_pondering && !search_open_ended && ponderhit_arrived;
+    if (stopped_through >= search_number) return 1;
+    return search_pondering && !search_open_ended && ponderhit_through >= search_number;
 }

@@ -135,6 +135,26 @@ TEST(UciProgram, IsreadyIsAnsweredAndStopTakenWhileSearching) {
     EXPECT_EQ(engine.wait_exit(), 0);
 }
 
+TEST(UciProgram, AStopSentWithTheNextGoEndsOnlyTheSearchBeforeIt) {
+    // One write holds the stop and the next search, as clients send them on a ponder miss.
+    for (const char *between : {"", "isready\n"}) {
+        UciProgram engine;
+        engine.send("setoption name OwnBook value false\nposition startpos\ngo infinite\n");
+        ASSERT_NE(engine.wait_for("info depth 3 "), "");
+        engine.send(std::string("stop\n") + between + "position startpos moves e2e4\ngo infinite\n");
+        ASSERT_NE(engine.wait_for("bestmove "), "");
+        // The second search goes on to depth 3 rather than giving a move unsearched.
+        std::string line;
+        do line = engine.wait_for("");
+        while (!line.empty() && line.rfind("info depth 3 ", 0) != 0 && line.rfind("bestmove ", 0) != 0);
+        EXPECT_EQ(line.substr(0, 13), "info depth 3 ") << between;
+        engine.send("stop\n");
+        EXPECT_NE(engine.wait_for("bestmove "), "");
+        engine.send("quit\n");
+        EXPECT_EQ(engine.wait_exit(), 0);
+    }
+}
+
 TEST(UciProgram, PonderhitStartsTheClockAndAMoveFollows) {
     UciProgram engine;
     engine.send("setoption name OwnBook value false\nposition startpos\ngo ponder wtime 3000 btime 3000\n");

@@ -578,6 +578,45 @@ TEST_F(UciStop, AGoSentAsSoonAsBestmoveIsReadIsNotStoppedByTheStopBeforeIt) {
     EXPECT_TRUE(is_legal(best_move(out))) << out;
 }
 
+TEST_F(UciStop, AStopEndsOnlyTheSearchRunningWhenItIsRead) {
+    // What GUIs and lichess-bot send in one write on a ponder miss: stop, the new position and its
+    // go. The input reader takes them all during the first search, as the program's reader does,
+    // and the engine's thread carries out what was queued once that search has given its move.
+    // The second search must run until a stop of its own, which comes at its 40th clock read.
+    struct Case {
+        const char *go;
+        const char *together;
+    } cases[] = {
+        {"go infinite", "stop\nposition startpos moves e2e4\ngo infinite"},
+        {"go infinite", "stop\nisready\nposition startpos moves e2e4\ngo infinite"},
+        {"go ponder wtime 60000 btime 60000", "stop\nposition startpos moves e2e4 e7e5\ngo wtime 60000 btime 60000"},
+        {"go depth 30", "stop\nstop\nposition startpos\ngo depth 30"},
+    };
+    static std::vector<std::string> queued;
+    static const char *together;
+    for (const Case &c : cases) {
+        uci_begin();
+        send("setoption name OwnBook value false\nposition startpos moves e2e4");
+        queued.clear();
+        together = c.together;
+        FakeClockScope clock(1000, 0);  // still: no budget runs out
+        fake_clock::on_read(30, [] {
+            std::istringstream in(together);
+            for (std::string line; std::getline(in, line);)
+                if (uci_accept(line.c_str()) == UCI_QUEUED) queued.push_back(line);
+        });
+        ASSERT_EQ(uci_accept(c.go), UCI_QUEUED);
+        uci_execute(c.go);
+        EXPECT_EQ(search_aborted, 1) << c.go;
+        std::size_t before = host_.output().size();
+        fake_clock::on_read(40, [] { EXPECT_EQ(uci_accept("stop"), UCI_ANSWERED); });
+        for (const std::string &line : queued) uci_execute(line.c_str());
+        std::string out = host_.output().substr(before);
+        EXPECT_GT(node_count, 256 * 30) << c.together << "\n" << out;
+        EXPECT_TRUE(is_legal(best_move(out))) << c.together << "\n" << out;
+    }
+}
+
 TEST_F(UciStop, QuitDuringASearchStopsItAndEndsTheConversation) {
     send("setoption name OwnBook value false\nposition startpos");
     EXPECT_EQ(uci_accept("go infinite"), UCI_QUEUED);
