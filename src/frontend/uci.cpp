@@ -43,6 +43,9 @@ int book_reported = 0;  // the missing book was reported once for the path set
 
 // Whether the game so far started from the standard start position: only then may the book answer.
 int game_from_start = 1;
+// Whether the last position line was refused: go then gives no move of another position, only
+// the null move, until a position is accepted.
+int position_refused = 0;
 
 // Between the input reader and the engine's thread. The go lines are numbered in the order they
 // are read, from 1: how many were read, how many answered with bestmove, and the number of the
@@ -265,8 +268,10 @@ void handle_setoption(const char *p) {
     }
 }
 
-// Sets the position: position startpos | fen FIELDS [moves MOVE...].
+// Sets the position: position startpos | fen FIELDS [moves MOVE...]; reports a refused one and
+// marks it refused, whatever part of it was read.
 void handle_position(const char *p) {
+    position_refused = 1;
     p = skip_blanks(p);
     const char *e = word_end(p);
     if (word_is(p, e, "startpos")) {
@@ -281,7 +286,7 @@ void handle_position(const char *p) {
         for (e = word_end(p); *p != '\0' && !word_is(p, e, "moves"); p = skip_blanks(e), e = word_end(p)) {
             int length = static_cast<int>(e - p);
             if (n + length + 1 >= static_cast<int>(sizeof fen)) {
-                engine_print("info string bad FEN: longer than any position; the position is unchanged\n");
+                engine_print("info string bad FEN: longer than any position; position refused\n");
                 return;
             }
             if (n > 0) fen[n++] = ' ';
@@ -291,19 +296,22 @@ void handle_position(const char *p) {
         fen[n] = '\0';
         const char *error = engine_set_fen(fen);
         if (error != nullptr) {
-            engine_print("info string %s; the position is unchanged\n", error);
+            engine_print("info string %s; position refused\n", error);
             return;
         }
         game_from_start = 0;
     } else {
-        engine_print("info string position needs startpos or fen, not '%.*s'\n", quoted(p, e), p);
+        engine_print("info string position needs startpos or fen, not '%.*s'; position refused\n", quoted(p, e), p);
         return;
     }
 
     e = word_end(p);
-    if (*p == '\0') return;
+    if (*p == '\0') {
+        position_refused = 0;
+        return;
+    }
     if (!word_is(p, e, "moves")) {
-        engine_print("info string position: expected moves, not '%.*s'\n", quoted(p, e), p);
+        engine_print("info string position: expected moves, not '%.*s'; position refused\n", quoted(p, e), p);
         return;
     }
     int forgot = 0;
@@ -312,11 +320,12 @@ void handle_position(const char *p) {
         forgot |= make_room_in_history();
         Move m = root_move_named(p, e);
         if (m == 0 || engine_play_move(m) == GAME_MOVE_REFUSED) {
-            engine_print("info string %s move '%.*s': the position is kept up to the move before it\n",
+            engine_print("info string %s move '%.*s'; position refused\n",
                          m == 0 ? "unreadable or impossible" : "illegal", quoted(p, e), p);
-            break;
+            return;
         }
     }
+    position_refused = 0;
     if (forgot) engine_print("info string a long game: only its latest %d half-moves are recorded\n", HISTORY_KEPT);
 }
 
@@ -359,6 +368,11 @@ void begin_search_of_go() {
 // Reads the go command's limits, searches and prints bestmove.
 void handle_go(const char *p) {
     begin_search_of_go();
+    if (position_refused) {
+        engine_print("info string go: the last position was refused; no move until a position is accepted\n");
+        send_best_move("0000");
+        return;
+    }
 
     // Step 1. The limits; a bad one is reported and left out.
     // Unset limits are INT32_MIN: a clock may be given below zero, when the interface runs late.
@@ -481,6 +495,7 @@ void handle_go(const char *p) {
 void uci_begin() {
     engine_init();
     game_from_start = 1;
+    position_refused = 0;
     own_book = 1;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
     book_path[0] = '\0';

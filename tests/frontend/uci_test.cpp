@@ -122,9 +122,9 @@ TEST_F(UciHandshake, BadInputGetsAMessageAndTheEngineGoesOn) {
         {"xboard", "info string unknown command: xboard\n"},
         {"  Uci", "info string unknown command: Uci\n"},
         {std::string(100000, 'x'), "info string unknown command: " + std::string(64, 'x') + "\n"},
-        {"position", "info string position needs startpos or fen, not ''\n"},
-        {"position startpos e2e4", "info string position: expected moves, not 'e2e4'\n"},
-        {"position somewhere", "info string position needs startpos or fen, not 'somewhere'\n"},
+        {"position", "info string position needs startpos or fen, not ''; position refused\n"},
+        {"position startpos e2e4", "info string position: expected moves, not 'e2e4'; position refused\n"},
+        {"position somewhere", "info string position needs startpos or fen, not 'somewhere'; position refused\n"},
     };
     for (const Case &c : cases) EXPECT_EQ(send(c.line), c.reply) << c.line.substr(0, 80);
     EXPECT_EQ(send("isready"), "readyok\n");
@@ -146,7 +146,7 @@ TEST_F(UciPosition, MovesInUciFormArePlayedFromEitherStart) {
     EXPECT_STREQ(position_to_fen(), "4k3/8/8/8/8/8/8/4K2R w K - 0 1");
 }
 
-TEST_F(UciPosition, ABadFenIsNamedAndLeavesThePositionAsItWas) {
+TEST_F(UciPosition, ABadFenIsNamedAndRefused) {
     struct Case {
         const char *fen;
         const char *names;  // what the message must say
@@ -171,18 +171,18 @@ TEST_F(UciPosition, ABadFenIsNamedAndLeavesThePositionAsItWas) {
         std::string reply = send(std::string("position fen ") + c.fen + " moves e7e5");
         EXPECT_EQ(reply.rfind("info string bad FEN: ", 0), 0u) << c.fen << "\n" << reply;
         EXPECT_NE(reply.find(c.names), std::string::npos) << reply;
-        EXPECT_NE(reply.find("; the position is unchanged\n"), std::string::npos) << reply;
+        EXPECT_NE(reply.find("; position refused\n"), std::string::npos) << reply;
         EXPECT_EQ(lines_starting(reply, "info").size(), 1u) << reply;  // the moves after it are not tried
         EXPECT_EQ(position_to_fen(), before) << c.fen;
         EXPECT_EQ(game_ply, 1) << c.fen;
-        EXPECT_TRUE(is_legal(best_move(send("go depth 1")))) << c.fen;  // the kept game goes on
+        EXPECT_EQ(best_move(send("go depth 1")), "0000") << c.fen;  // no move of the game before it
     }
     // Longer than any position: refused before the reader sees it.
     std::string reply = send("position fen " + std::string(300, '8'));
-    EXPECT_EQ(reply, "info string bad FEN: longer than any position; the position is unchanged\n");
+    EXPECT_EQ(reply, "info string bad FEN: longer than any position; position refused\n");
 }
 
-TEST_F(UciPosition, AnUnplayableMoveKeepsTheMovesBeforeIt) {
+TEST_F(UciPosition, AnUnplayableMoveRefusesThePosition) {
     struct Case {
         const char *start;  // the position's start, and the moves up to the bad one
         const char *bad;
@@ -203,13 +203,30 @@ TEST_F(UciPosition, AnUnplayableMoveKeepsTheMovesBeforeIt) {
         {"fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves", "e1e2q", "unreadable or impossible"},
     };
     for (const Case &c : cases) {
-        send(std::string("position ") + c.start);
-        std::string expected = position_to_fen();
         std::string line = std::string("position ") + c.start + " " + c.bad + " d2d4";
-        EXPECT_EQ(send(line), std::string("info string ") + c.reason + " move '" + c.bad +
-                                  "': the position is kept up to the move before it\n")
+        EXPECT_EQ(send(line), std::string("info string ") + c.reason + " move '" + c.bad + "'; position refused\n")
             << line;
-        EXPECT_EQ(position_to_fen(), expected) << line;
+        EXPECT_EQ(best_move(send("go depth 1")), "0000") << line;
+    }
+}
+
+TEST_F(UciPosition, AfterARefusedPositionGoGivesTheNullMoveUntilAPositionIsAccepted) {
+    // The side not to move is in check: a client that sent it must not get a move of the game before.
+    send("setoption name OwnBook value false\nposition startpos moves g2g4");
+    const std::string refused =
+        "info string go: the last position was refused; no move until a position is accepted\n"
+        "bestmove 0000\n";
+    EXPECT_EQ(send("position fen 6k1/8/8/8/8/8/r7/1r4K1 b - - 0 1"),
+              "info string bad FEN: position: the side not to move is in check; position refused\n");
+    for (const char *go : {"go depth 3", "go infinite", "go wtime 1000 btime 1000", "go ponder", "go"})
+        EXPECT_EQ(send(go), refused) << go;
+    EXPECT_EQ(send("ucinewgame\ngo depth 1"), refused);  // a new game is no position yet
+    for (const char *accepted :
+         {"position startpos", "position fen 6k1/8/8/8/8/8/r7/6K1 b - - 0 1", "position startpos moves e2e4"}) {
+        send("position startpos moves e2e5");
+        std::string out = send(std::string(accepted) + "\ngo depth 2");
+        EXPECT_EQ(uci_iterations(out).size(), 2u) << accepted << "\n" << out;
+        EXPECT_TRUE(is_legal(best_move(out))) << accepted << "\n" << out;
     }
 }
 
