@@ -52,6 +52,12 @@ const char *engine_set_fen(const char *fen) {
     return error;
 }
 
+const char *engine_set_fen_or_placement(const char *fen, int *completed) {
+    const char *error = set_position_from_fen_or_placement(fen, completed);
+    if (error == nullptr) generate_moves();
+    return error;
+}
+
 const char *engine_fen() { return position_to_fen(); }
 
 Move engine_parse_coordinates(const char *text) {

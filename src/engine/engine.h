@@ -64,6 +64,12 @@ void engine_new_game();
 // the bad field, and then the game is unchanged.
 const char *engine_set_fen(const char *fen);
 
+// Starts a new game as engine_set_fen does, or from the board field alone (a placement-only FEN,
+// as other tools accept it), completed as White to move, with every castling right whose king
+// and rook stand on their starting squares, no en-passant square, half-move clock 0 and move 1;
+// *completed is 1 when the text was such a placement and was read, else 0.
+const char *engine_set_fen_or_placement(const char *fen, int *completed);
+
 // Returns the FEN text of the game position (move number 1) in a buffer the next call overwrites.
 const char *engine_fen();
 

@@ -294,11 +294,13 @@ void handle_position(const char *p) {
             n += length;
         }
         fen[n] = '\0';
-        const char *error = engine_set_fen(fen);
+        int completed = 0;
+        const char *error = engine_set_fen_or_placement(fen, &completed);
         if (error != nullptr) {
             engine_print("info string %s; position refused\n", error);
             return;
         }
+        if (completed) engine_print("info string a placement-only FEN, taken as %s\n", engine_fen());
         game_from_start = 0;
     } else {
         engine_print("info string position needs startpos or fen, not '%.*s'; position refused\n", quoted(p, e), p);

@@ -146,6 +146,32 @@ TEST_F(UciPosition, MovesInUciFormArePlayedFromEitherStart) {
     EXPECT_STREQ(position_to_fen(), "4k3/8/8/8/8/8/8/4K2R w K - 0 1");
 }
 
+TEST_F(UciPosition, APlacementAloneIsCompletedAndSaidSoAndAnyMoveNumberIsRead) {
+    struct Case {
+        const char *line;
+        const char *reply;
+        const char *fen;  // the position afterwards
+    } cases[] = {
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR moves e2e4",
+         "info string a placement-only FEN, taken as rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/R3K2R",
+         "info string a placement-only FEN, taken as 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\n",
+         "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R b K - 12 4294967296", "", "4k3/8/8/8/8/8/8/4K2R b K - 12 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 99999999999999999999999 moves e1g1", "",
+         "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(send(c.line), c.reply) << c.line;
+        EXPECT_STREQ(position_to_fen(), c.fen) << c.line;
+        EXPECT_TRUE(is_legal(best_move(send("go depth 1")))) << c.line;
+    }
+    // With White to move the black king would stand in check: impossible, still refused.
+    EXPECT_EQ(send("position fen 4k3/4R3/8/8/8/8/8/4K3"),
+              "info string bad FEN: position: the side not to move is in check; position refused\n");
+}
+
 TEST_F(UciPosition, ABadFenIsNamedAndRefused) {
     struct Case {
         const char *fen;
