@@ -411,11 +411,15 @@ TEST_F(UciLimits, TheBudgetComesFromTheSideToMovesClockLessTheOverhead) {
         std::int32_t budget;
     } cases[] = {
         {"position startpos", "go wtime 60000 btime 1000", 1969},                       // (60000 - 31 * 30) / 30
+        {"position startpos", "go wtime 1000 btime 1000", 26},                          // (1000 - 1000 / 5) / 30
+        {"position startpos", "go wtime 3000 btime 3000", 80},                          // (3000 - 3000 / 5) / 30
+        {"position startpos", "go wtime 1000 btime 1000 winc 10 binc 10", 36},          // (1000 + 290 - 200) / 30
+        {"position startpos", "go wtime 10000 btime 10000 winc 100 binc 100", 399},     // (10000 + 2900 - 930) / 30
         {"position startpos moves e2e4", "go wtime 60000 btime 30030 binc 400", 1356},  // black's clock
         {"position startpos", "go wtime 10030 movestogo 5", 1970},
         {"position startpos", "go wtime 10030 movestogo 1", 8750},
         {"position startpos", "go movetime 500", 470},
-        {"position startpos", "go movetime 500 wtime 3030", 70},  // the smaller of the two
+        {"position startpos", "go movetime 500 wtime 3030", 80},  // the smaller of the two
         {"position startpos", "go movetime 10", 0},
         {"position startpos", "go wtime 20", 0},
         {"position startpos", "go wtime -500 winc 100", 0},  // a clock below zero is still a clock
