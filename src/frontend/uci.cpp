@@ -23,6 +23,8 @@ namespace {
 // The options and their limits.
 constexpr std::int32_t MOVE_OVERHEAD_DEFAULT = 30;
 constexpr std::int32_t MOVE_OVERHEAD_MAX = 5000;
+// The budget of a go that gives neither the mover's clock nor any other limit.
+constexpr std::int32_t NO_LIMIT_BUDGET_MS = 100;
 // The deepest iteration a search with no depth given may reach.
 constexpr std::int32_t SEARCH_DEPTH_MAX = ENGINE_DEPTH_LIMIT;
 // A move list longer than the game record holds: once the game reaches HISTORY_LIMIT half-moves,
@@ -446,8 +448,13 @@ void handle_go(const char *p) {
         if (budget < 0 || t < budget) budget = static_cast<std::int32_t>(t);
     }
     if (budget > UNLIMITED_TIME_MS) budget = UNLIMITED_TIME_MS;
-    bool limited = budget >= 0 || depth != UNSET || nodes != UNSET || mate != UNSET;
-    search_open_ended = infinite || !limited;  // a go with no limit at all runs until stop
+    if (budget < 0 && !infinite && depth == UNSET && nodes == UNSET && mate == UNSET) {
+        // No limit at all, or only the other side's clock: a short search rather than one without end.
+        budget = NO_LIMIT_BUDGET_MS;
+        engine_print("info string go: no time for %s and no other limit; searching %d ms\n",
+                     us == ENGINE_WHITE ? "white (wtime)" : "black (btime)", budget);
+    }
+    search_open_ended = infinite;
     search_pondering = ponder;
 
     EngineLimits limits = ENGINE_NO_LIMITS;

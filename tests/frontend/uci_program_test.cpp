@@ -168,6 +168,16 @@ TEST(UciProgram, PonderhitStartsTheClockAndAMoveFollows) {
     EXPECT_EQ(engine.wait_exit(), 0);
 }
 
+TEST(UciProgram, AGoWithOnlyTheOtherSidesClockGetsAMoveWithoutAStop) {
+    UciProgram engine;
+    engine.send("setoption name OwnBook value false\nposition startpos moves e2e4\ngo wtime 1000 winc 0\n");
+    EXPECT_EQ(engine.wait_for("info string go: "),
+              "info string go: no time for black (btime) and no other limit; searching 100 ms");
+    EXPECT_NE(engine.wait_for("bestmove "), "");
+    engine.send("quit\n");
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
 TEST(UciProgram, TheEndOfInputStopsTheSearchAndEndsTheProgram) {
     for (const char *script : {"go infinite\n", "go ponder\n", "go movetime 100000\n", "", "uci\nbad input\n"}) {
         UciProgram engine;

@@ -436,6 +436,31 @@ TEST_F(UciLimits, TheBudgetComesFromTheSideToMovesClockLessTheOverhead) {
     }
 }
 
+TEST_F(UciLimits, AGoWithoutTheMoversClockOrAnyOtherLimitGetsAShortStatedBudget) {
+    struct Case {
+        const char *setup;
+        const char *go;
+        const char *side;
+    } cases[] = {
+        {"position startpos moves e2e4", "go wtime 1000 winc 0", "black (btime)"},  // only the other side's clock
+        {"position startpos", "go btime 1000 binc 100", "white (wtime)"},
+        {"position startpos", "go", "white (wtime)"},
+        {"position startpos", "go winc 100 binc 100 movestogo 5", "white (wtime)"},
+    };
+    for (const Case &c : cases) {
+        send(std::string("setoption name OwnBook value false\n") + c.setup);
+        FakeClockScope clock(1000, kJump);  // every timed search stops at its first poll
+        std::string out = send(c.go);
+        auto messages = lines_starting(out, "info string ");
+        ASSERT_FALSE(messages.empty()) << c.go << "\n" << out;
+        EXPECT_EQ(messages[0],
+                  std::string("info string go: no time for ") + c.side + " and no other limit; searching 100 ms");
+        EXPECT_EQ(time_limit_ms, 100) << c.go;
+        EXPECT_EQ(node_count, 256) << c.go;
+        EXPECT_TRUE(is_legal(best_move(out))) << c.go << "\n" << out;
+    }
+}
+
 TEST_F(UciLimits, DepthNodesAndMateLimitTheSearch) {
     send("setoption name OwnBook value false\nposition startpos");
     // The other side's clock is no budget: a depth search does not stop for it.
@@ -480,10 +505,10 @@ TEST_F(UciLimits, BadNumbersAreLeftOutWithAMessage) {
     for (const Case &c : cases) {
         std::string out;
         if (c.iterations == 0) {
-            // Nothing valid is left: the search is open-ended and ends at the stop.
-            FakeClockScope clock(1000, 0);
-            fake_clock::on_read(40, [] { uci_accept("stop"); });
+            // Nothing valid is left: the short budget of a go without limits, which the clock ends.
+            FakeClockScope clock(1000, kJump);
             out = send(c.go);
+            EXPECT_EQ(time_limit_ms, 100) << out;
         } else {
             out = send(c.go);
             EXPECT_EQ(uci_iterations(out).size(), c.iterations) << out;
@@ -528,7 +553,7 @@ TEST_F(UciStop, AnOpenEndedSearchThatEndsByItselfWaitsForStop) {
         const char *release;
         int waits;
     } cases[] = {
-        {"go infinite", "stop", 1}, {"go", "stop", 1},         {"go ponder wtime 9000", "ponderhit", 1},
+        {"go infinite", "stop", 1}, {"go", "stop", 0},         {"go ponder wtime 9000", "ponderhit", 1},
         {"go ponder", "stop", 1},   {"go depth 3", "stop", 0}, {"go wtime 9000", "stop", 0},
     };
     for (const Case &c : cases) {
