@@ -42,8 +42,13 @@ void book_close() {
     book_stream = nullptr;
 }
 
-std::int32_t book_choose_move() {
-    if (book_stream == nullptr || game_ply > BOOK_PLY_LIMIT) return -1;
+namespace {
+
+// Fills candidates (room for BOOK_CANDIDATE_CAPACITY) with the book's moves for the game so far,
+// each with the number of lines that give it, and *total with their sum; returns how many there are.
+int find_candidates(Candidate *candidates, std::int32_t *total) {
+    *total = 0;
+    if (book_stream == nullptr || game_ply > BOOK_PLY_LIMIT) return 0;
 
     // Step 1. The game so far, each move followed by one blank.
     char game_text[BOOK_LINE_CAPACITY];
@@ -55,9 +60,7 @@ std::int32_t book_choose_move() {
     game_text[game_length] = '\0';
 
     // Step 2. Every line that begins with the game names a candidate; the first 50 distinct ones count.
-    Candidate candidates[BOOK_CANDIDATE_CAPACITY];
     int candidate_count = 0;
-    std::int32_t total = 0;
     char line[BOOK_LINE_CAPACITY];
     std::rewind(book_stream);
     while (std::fgets(line, sizeof line, book_stream) != nullptr) {
@@ -73,15 +76,35 @@ std::int32_t book_choose_move() {
             candidates[candidate_count++] = Candidate{m, 0};
         }
         ++candidates[k].count;
-        ++total;
+        ++*total;
     }
+    return candidate_count;
+}
+
+}  // namespace
+
+std::int32_t book_choose_move() {
+    Candidate candidates[BOOK_CANDIDATE_CAPACITY];
+    std::int32_t total;
+    int candidate_count = find_candidates(candidates, &total);
     if (candidate_count == 0) return -1;
 
-    // Step 3. One draw, weighted by the counts.
+    // One draw, weighted by the counts.
     std::int32_t r = std::rand() % total;
     for (int k = 0; k < candidate_count; ++k) {
         r -= candidates[k].count;
         if (r < 0) return static_cast<std::int32_t>(candidates[k].move);
     }
     return static_cast<std::int32_t>(candidates[candidate_count - 1].move);
+}
+
+std::int32_t book_likeliest_move() {
+    Candidate candidates[BOOK_CANDIDATE_CAPACITY];
+    std::int32_t total;
+    int candidate_count = find_candidates(candidates, &total);
+    if (candidate_count == 0) return -1;
+    int best = 0;
+    for (int k = 1; k < candidate_count; ++k)
+        if (candidates[k].count > candidates[best].count) best = k;
+    return static_cast<std::int32_t>(candidates[best].move);
 }

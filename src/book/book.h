@@ -18,3 +18,7 @@ void book_close();
 
 // Returns a book move for the game so far, or -1 when the book has none.
 std::int32_t book_choose_move();
+
+// Returns the move the book gives most often for the game so far (the first of equals), or -1
+// when it has none; it draws nothing, so the moves book_choose_move draws are not disturbed.
+std::int32_t book_likeliest_move();
