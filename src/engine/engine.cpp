@@ -169,6 +169,15 @@ int engine_play_turn(const SearchHooks &hooks, Move *move) {
     return engine_play_move(*move);
 }
 
+Move engine_expected_reply(Move m) {
+    if (node_count != 0) return pv_table[0][0] == m ? expected_reply : 0;
+    // The book answered: its likeliest move after m.
+    if (engine_play_move(m) == GAME_MOVE_REFUSED) return 0;
+    std::int32_t reply = book_likeliest_move();
+    engine_take_back();
+    return reply > 0 ? static_cast<Move>(reply) : 0;
+}
+
 std::int32_t engine_nodes() { return node_count; }
 
 void engine_stop() { search_stop_request = 1; }

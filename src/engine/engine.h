@@ -189,6 +189,11 @@ Move engine_search(const SearchHooks &hooks);
 // engine_play_move returned, or GAME_FULL (no search) or GAME_NO_MOVE (the search found none).
 int engine_play_turn(const SearchHooks &hooks, Move *move);
 
+// Returns the reply the engine expects to m, the move the last engine_search returned, in the
+// game position it searched (call it before the game changes): the second move of m's line, or
+// after a book move the book's likeliest reply; 0 when it expects none.
+Move engine_expected_reply(Move m);
+
 // Returns the nodes the last search visited: 0 when the book answered it.
 std::int32_t engine_nodes();
 

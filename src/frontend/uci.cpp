@@ -38,6 +38,7 @@ constexpr int QUOTE_MAX = 64;
 constexpr int OUTPUT_CAPACITY = 512;
 
 int own_book = 1;
+int ponder_allowed = 0;  // the Ponder option: the GUI's to set; a search never depends on it
 std::int32_t move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
 char book_path[PLATFORM_PATH_CAPACITY];  // empty: the book beside the program
 int book_is_open = 0;
@@ -200,10 +201,22 @@ void handle_uci() {
     engine_print("id name pocketknight %s\n", POCKETKNIGHT_VERSION);
     engine_print("id author the pocketknight developers\n");
     engine_print("option name OwnBook type check default true\n");
+    engine_print("option name Ponder type check default false\n");
     engine_print("option name BookFile type string default %s\n", current_book_path(path) ? path : "book.txt");
     engine_print("option name Move Overhead type spin default %d min 0 max %d\n", MOVE_OVERHEAD_DEFAULT,
                  MOVE_OVERHEAD_MAX);
     engine_print("uciok\n");
+}
+
+// Sets a check option from the value [value, value_end), true or false; reports any other value.
+void set_check_option(int *option, const char *name, const char *value, const char *value_end) {
+    if (words_match(value, value_end, "true")) {
+        *option = 1;
+    } else if (words_match(value, value_end, "false")) {
+        *option = 0;
+    } else {
+        engine_print("info string %s takes true or false, not '%.*s'\n", name, quoted(value, value_end), value);
+    }
 }
 
 // Sets one option: setoption name NAME [value VALUE].
@@ -235,13 +248,9 @@ void handle_setoption(const char *p) {
     int value_length = static_cast<int>(value_end - value);
 
     if (words_match(name, name_end, "OwnBook")) {
-        if (words_match(value, value_end, "true")) {
-            own_book = 1;
-        } else if (words_match(value, value_end, "false")) {
-            own_book = 0;
-        } else {
-            engine_print("info string OwnBook takes true or false, not '%.*s'\n", quoted(value, value_end), value);
-        }
+        set_check_option(&own_book, "OwnBook", value, value_end);
+    } else if (words_match(name, name_end, "Ponder")) {
+        set_check_option(&ponder_allowed, "Ponder", value, value_end);
     } else if (words_match(name, name_end, "BookFile")) {
         if (value_length >= PLATFORM_PATH_CAPACITY) {
             engine_print("info string BookFile: the path is longer than %d characters\n", PLATFORM_PATH_CAPACITY - 1);
@@ -358,6 +367,22 @@ void report_iteration(const IterationReport &report) {
 void send_best_move(const char *move_text) {
     gos_answered.fetch_add(1);
     engine_print("bestmove %s\n", move_text);
+}
+
+// Gives the move of a go: with a book move one info line that says so, then bestmove and the
+// reply the engine expects, when it has one (a client pondering searches that reply next).
+void give_move(Move m) {
+    int from_book = engine_nodes() == 0;
+    Move reply = engine_expected_reply(m);
+    char text[2][8];
+    std::snprintf(text[0], sizeof text[0], "%s", uci_move_text(m));
+    std::snprintf(text[1], sizeof text[1], "%s", reply != 0 ? uci_move_text(reply) : "");
+    if (from_book)
+        engine_print("info score cp 0 pv %s%s%s string book move\n", text[0], reply != 0 ? " " : "", text[1]);
+    output_start();
+    output_add("%s", text[0]);
+    if (reply != 0) output_add(" ponder %s", text[1]);
+    send_best_move(output);
 }
 
 // Numbers the search of the go line now carried out and gives it the stop that was read for it.
@@ -496,7 +521,7 @@ void handle_go(const char *p) {
     engine_set_limits(limits);
     ponder_budget_ms = -1;
     search_open_ended = search_pondering = 0;
-    send_best_move(uci_move_text(m));
+    give_move(m);
 }
 
 }  // namespace
@@ -506,6 +531,7 @@ void uci_begin() {
     game_from_start = 1;
     position_refused = 0;
     own_book = 1;
+    ponder_allowed = 0;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
     book_path[0] = '\0';
     close_book();

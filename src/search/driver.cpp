@@ -14,11 +14,23 @@
 std::int32_t time_limit_ms;
 std::int32_t depth_limit;
 std::int32_t search_start_ms;
+Move expected_reply;
 
 namespace {
 
+// The first two moves of the line of the last finished iteration (0 where it has none).
+Move finished_line[2];
+
+// Returns the reply the search expects to m, its move: see expected_reply.
+Move reply_expected_to(Move m) {
+    if (m != 0 && pv_table[0][0] == m && pv_length[0] >= 2) return pv_table[0][1];
+    return m != 0 && finished_line[0] == m ? finished_line[1] : 0;
+}
+
 // Tells the caller's hook about the iteration of depth that has just finished with score.
 void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t score) {
+    finished_line[0] = pv_length[0] > 0 ? pv_table[0][0] : 0;
+    finished_line[1] = pv_length[0] > 1 ? pv_table[0][1] : 0;
     if (hooks.iteration == nullptr) return;
     IterationReport report;
     report.depth = depth;
@@ -35,6 +47,7 @@ void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t
 
 void find_best_move(const SearchHooks &hooks) {
     // Step 1. The book answers first.
+    expected_reply = 0;
     std::int32_t book_move = book_choose_move();
     pv_table[0][0] = static_cast<Move>(book_move);
     if (book_move != -1) return;
@@ -48,6 +61,7 @@ void find_best_move(const SearchHooks &hooks) {
         // root move searched to its end, or else the first legal one of the root list.
         if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
         if (pv_table[0][0] == 0) pv_table[0][0] = first_legal_move();
+        expected_reply = reply_expected_to(pv_table[0][0]);
         return;
     }
 
@@ -58,6 +72,7 @@ void find_best_move(const SearchHooks &hooks) {
     search_ply = 0;
     node_count = 0;
     first_root_move_done = 0;
+    finished_line[0] = finished_line[1] = 0;
     std::memset(pv_table, 0, sizeof pv_table);
     std::memset(history_scores, 0, sizeof history_scores);
 
@@ -69,4 +84,5 @@ void find_best_move(const SearchHooks &hooks) {
         report_iteration(hooks, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND) break;
     }
+    expected_reply = reply_expected_to(pv_table[0][0]);
 }

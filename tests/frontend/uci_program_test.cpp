@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,8 @@ TEST(UciProgram, IsreadyIsAnsweredAndStopTakenWhileSearching) {
     EXPECT_EQ(engine.index_of("bestmove"), -1);  // the search goes on
     engine.send("stop\n");
     std::string best = engine.wait_for("bestmove ");
-    EXPECT_EQ(best.size(), 13u) << best;
+    EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?")))
+        << best;
     // The engine takes the next conversation as a fresh one.
     engine.send("position startpos moves e2e4 e7e5\ngo depth 3\n");
     EXPECT_NE(engine.wait_for("bestmove "), "");

@@ -77,6 +77,7 @@ TEST_F(UciHandshake, UciNamesTheEngineAndItsOptions) {
               "id name pocketknight 1.0.0\n"
               "id author the pocketknight developers\n"
               "option name OwnBook type check default true\n"
+              "option name Ponder type check default false\n"
               "option name BookFile type string default " +
                   book_dir_ + "book.txt\n" +
                   "option name Move Overhead type spin default 30 min 0 max 5000\n"
@@ -101,6 +102,9 @@ TEST_F(UciHandshake, OptionsAreSetAndBadOnesReported) {
          "info string Move Overhead takes a number of milliseconds, not 'soon'\n"},
         {"setoption name OwnBook value maybe", "info string OwnBook takes true or false, not 'maybe'\n"},
         {"setoption name OwnBook", "info string OwnBook takes true or false, not ''\n"},
+        {"setoption name Ponder value true", ""},
+        {"setoption name Ponder value false", ""},
+        {"setoption name Ponder value 1", "info string Ponder takes true or false, not '1'\n"},
         {"setoption name Hash value 64", "info string unknown option: Hash\n"},
         {"setoption name Clear Hash", "info string unknown option: Clear Hash\n"},
         {"setoption OwnBook true", "info string setoption needs: name NAME [value VALUE]\n"},
@@ -353,17 +357,59 @@ TEST_F(UciSearch, WithNoLegalMoveTheMoveIsNull) {
     }
 }
 
+TEST_F(UciSearch, TheMoveComesWithTheReplyItsLineExpects) {
+    send("setoption name OwnBook value false");
+    const char *const positions[] = {"startpos moves e2e4 e7e5 g1f3",
+                                     "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+    static std::uint64_t stop_at;
+    for (const char *position : positions) {
+        // A finished search: the reply is the second move of the last line.
+        send(std::string("position ") + position);
+        std::string out = send("go depth 4");
+        std::string pv = uci_iterations(out).back().pv;
+        EXPECT_EQ(best_move(out) + " " + ponder_move(out), pv.substr(0, pv.find(' ', pv.find(' ') + 1))) << out;
+
+        // Stopped anywhere, in an iteration that has chosen a new move or not yet: the reply is
+        // one of that move's line, legal after it.
+        for (stop_at = 1; stop_at < 400; stop_at += 13) {
+            send(std::string("position ") + position);
+            FakeClockScope clock(1000, 0);
+            fake_clock::on_read(stop_at, [] { uci_accept("stop"); });
+            out = send("go infinite");
+            std::string move = best_move(out), reply = ponder_move(out);
+            ASSERT_TRUE(is_legal(move)) << out;
+            std::vector<Iteration> finished = uci_iterations(out);
+            if (!finished.empty() && finished.back().pv.rfind(move + " ", 0) == 0) {
+                EXPECT_NE(reply, "") << out;  // the move of a finished line of two moves or more
+            }
+            if (reply.empty()) continue;
+            send(std::string("position ") + position +
+                 (std::string(position).find(" moves") == std::string::npos ? " moves " : " ") + move);
+            EXPECT_TRUE(is_legal(reply)) << position << " / " << move << " " << reply << " at read " << stop_at;
+        }
+    }
+    // A mate in one has no reply to expect.
+    send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    EXPECT_EQ(lines_starting(send("go depth 3"), "bestmove "), std::vector<std::string>{"bestmove a1a8"});
+}
+
 TEST_F(UciSearch, TheBookAnswersOnlyAGameFromTheStartPosition) {
-    write_book("e2e4 e7e5 g1f3\n");
+    // After e2e4 the book gives e7e5 twice and c7c5 once: e7e5 is the reply it expects.
+    write_book("e2e4 c7c5\ne2e4 e7e5 g1f3\ne2e4 e7e5 g1f3 b8c6\n");
     write_book("d2d4 d7d5\n", "other.txt");
     struct Case {
         const char *setup;
-        const char *reply;  // the whole reply of go depth 1: a book move has no info line
+        const char *reply;  // the whole reply of go depth 1: one info line, then the move and its expected reply
     } cases[] = {
-        {"position startpos", "bestmove e2e4\n"},
-        {"position startpos moves e2e4 e7e5", "bestmove g1f3\n"},
-        {"setoption name BookFile value OTHER\nposition startpos", "bestmove d2d4\n"},
-        {"setoption name BookFile value <default>\nposition startpos", "bestmove e2e4\n"},
+        {"position startpos", "info score cp 0 pv e2e4 e7e5 string book move\nbestmove e2e4 ponder e7e5\n"},
+        {"position startpos moves e2e4 e7e5",
+         "info score cp 0 pv g1f3 b8c6 string book move\nbestmove g1f3 ponder b8c6\n"},
+        {"setoption name BookFile value OTHER\nposition startpos",
+         "info score cp 0 pv d2d4 d7d5 string book move\nbestmove d2d4 ponder d7d5\n"},
+        {"setoption name BookFile value OTHER\nposition startpos moves d2d4",  // the book has no reply after it
+         "info score cp 0 pv d7d5 string book move\nbestmove d7d5\n"},
+        {"setoption name BookFile value <default>\nposition startpos",
+         "info score cp 0 pv e2e4 e7e5 string book move\nbestmove e2e4 ponder e7e5\n"},
         {"setoption name OwnBook value false\nposition startpos", nullptr},
         {"position fen START", nullptr},  // the start position set up from FEN: no book
         {"position fen START moves e2e4 e7e5", nullptr},
@@ -603,6 +649,29 @@ TEST_F(UciStop, PonderhitStartsTheBudget) {
     out = host_.output().substr(before);
     EXPECT_EQ(node_count, 256) << out;
     EXPECT_TRUE(is_legal(best_move(out))) << out;
+}
+
+TEST_F(UciStop, APonderSearchSearchesTheTreeAnyOtherSearchOfThePositionWould) {
+    send("setoption name OwnBook value false\nposition startpos moves e2e4 e7e5");
+    std::string plain = send("go depth 6");
+    // Ended by itself at its depth (with no way to wait, the move comes at once).
+    std::string pondered = send("go ponder depth 6");
+    EXPECT_EQ(uci_iterations(pondered), uci_iterations(plain));
+    EXPECT_EQ(lines_starting(pondered, "bestmove "), lines_starting(plain, "bestmove "));
+
+    // On the clock: pondering far past the budget, then ponderhit, then the budget runs out. Every
+    // iteration it finished is the plain search's.
+    FakeClockScope clock(1000, 0);
+    fake_clock::on_read(300, [] {
+        fake_clock::set(fake_clock::now() + 100000);
+        EXPECT_EQ(uci_accept("ponderhit"), UCI_ANSWERED);
+        fake_clock::on_read(300, [] { fake_clock::set(fake_clock::now() + 100000); });
+    });
+    std::vector<Iteration> timed = uci_iterations(send("go ponder wtime 60000 btime 60000"));
+    std::vector<Iteration> all = uci_iterations(plain);
+    ASSERT_GE(timed.size(), 3u);
+    ASSERT_LE(timed.size(), all.size());
+    EXPECT_EQ(timed, std::vector<Iteration>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(timed.size())));
 }
 
 TEST_F(UciStop, AStopLeftFromAnEndedSearchDoesNotStopTheNext) {
