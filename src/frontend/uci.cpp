@@ -25,6 +25,8 @@ constexpr std::int32_t MOVE_OVERHEAD_DEFAULT = 30;
 constexpr std::int32_t MOVE_OVERHEAD_MAX = 5000;
 // The budget of a go that gives neither the mover's clock nor any other limit.
 constexpr std::int32_t NO_LIMIT_BUDGET_MS = 100;
+// How long a search runs before its progress lines name the root move it is on.
+constexpr std::int32_t CURRMOVE_AFTER_MS = 3000;
 // The deepest iteration a search with no depth given may reach.
 constexpr std::int32_t SEARCH_DEPTH_MAX = ENGINE_DEPTH_LIMIT;
 // A move list longer than the game record holds: once the game reaches HISTORY_LIMIT half-moves,
@@ -342,6 +344,14 @@ void handle_position(const char *p) {
     if (forgot) engine_print("info string a long game: only its latest %d half-moves are recorded\n", HISTORY_KEPT);
 }
 
+// Appends the nodes searched, their rate and the milliseconds taken to the output line.
+void add_counts(std::int32_t node_count_so_far, std::int32_t elapsed_ms) {
+    std::uint32_t nodes = static_cast<std::uint32_t>(node_count_so_far);
+    std::int32_t elapsed = elapsed_ms > 0 ? elapsed_ms : 0;
+    std::uint64_t nps = std::uint64_t{nodes} * 1000u / static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 1);
+    output_add(" nodes %u nps %llu time %d", nodes, static_cast<unsigned long long>(nps), elapsed);
+}
+
 // Prints the report of one finished iteration as an info line.
 void report_iteration(const IterationReport &report) {
     output_start();
@@ -353,11 +363,20 @@ void report_iteration(const IterationReport &report) {
     } else {
         output_add("cp %d", score);
     }
-    std::uint32_t nodes = static_cast<std::uint32_t>(report.nodes);
-    std::int32_t elapsed = report.elapsed_ms > 0 ? report.elapsed_ms : 0;
-    std::uint64_t nps = std::uint64_t{nodes} * 1000u / static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 1);
-    output_add(" nodes %u nps %llu time %d pv", nodes, static_cast<unsigned long long>(nps), elapsed);
+    add_counts(report.nodes, report.elapsed_ms);
+    output_add(" pv");
     for (int j = 0; j < report.pv_length; ++j) output_add(" %s", uci_move_text(report.pv[j]));
+    output_send();
+}
+
+// Prints the progress of a long search as an info line: the iteration under way and, once the
+// search has run CURRMOVE_AFTER_MS, the root move it is on.
+void report_progress(const ProgressReport &report) {
+    output_start();
+    output_add("info depth %d", report.depth);
+    if (report.elapsed_ms >= CURRMOVE_AFTER_MS && report.move != 0)
+        output_add(" currmove %s currmovenumber %d", uci_move_text(report.move), report.move_number);
+    add_counts(report.nodes, report.elapsed_ms);
     output_send();
 }
 
@@ -511,7 +530,7 @@ void handle_go(const char *p) {
         close_book();
 
     // Step 6. The search, then the wait of an open-ended one that ended by itself.
-    SearchHooks hooks = {nullptr, &report_iteration, true};
+    SearchHooks hooks = {nullptr, &report_iteration, true, &report_progress};
     Move m = engine_search(hooks);
     if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
 

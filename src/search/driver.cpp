@@ -27,6 +27,25 @@ Move reply_expected_to(Move m) {
     return m != 0 && finished_line[0] == m ? finished_line[1] : 0;
 }
 
+// The hooks of the search under way and the depth of its iteration, for the progress reports.
+const SearchHooks *progress_hooks = nullptr;
+std::int32_t iteration_depth = 0;
+
+// Reports the search's progress at the tick now, from the clock poll, and sets the next report's tick.
+void report_progress(std::uint32_t now) {
+    search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
+    ProgressReport report;
+    report.depth = iteration_depth;
+    report.nodes = node_count;
+    report.elapsed_ms = static_cast<std::int32_t>(now - static_cast<std::uint32_t>(search_start_ms));
+    // The root move is the one recorded where the game stood at the root.
+    report.move = search_ply > 0 ? game_history[game_ply - search_ply].move : 0;
+    report.move_number = 0;
+    for (int i = ply_first_move[0]; i < ply_first_move[1] && report.move != 0; ++i)
+        if (move_stack[i].move == report.move) report.move_number = i - ply_first_move[0] + 1;
+    progress_hooks->progress(report);
+}
+
 // Tells the caller's hook about the iteration of depth that has just finished with score.
 void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t score) {
     finished_line[0] = pv_length[0] > 0 ? pv_table[0][0] : 0;
@@ -62,6 +81,7 @@ void find_best_move(const SearchHooks &hooks) {
         if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
         if (pv_table[0][0] == 0) pv_table[0][0] = first_legal_move();
         expected_reply = reply_expected_to(pv_table[0][0]);
+        search_progress_hook = nullptr;
         return;
     }
 
@@ -76,13 +96,19 @@ void find_best_move(const SearchHooks &hooks) {
     std::memset(pv_table, 0, sizeof pv_table);
     std::memset(history_scores, 0, sizeof history_scores);
 
-    // Step 4. Iterative deepening until the depth limit or a mate.
+    // Step 4. Iterative deepening until the depth limit or a mate; the progress reports, when
+    // asked for, start a report interval after the start and end with the search.
     if (hooks.started != nullptr) hooks.started();
+    progress_hooks = &hooks;
+    search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
+    search_progress_hook = hooks.progress != nullptr ? &report_progress : nullptr;
     for (std::int32_t d = 1; d <= depth_limit && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
+        iteration_depth = d;
         pv_follow = 1;
         std::int32_t score = alpha_beta(-MATE_SCORE, MATE_SCORE, d);
         report_iteration(hooks, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND) break;
     }
     expected_reply = reply_expected_to(pv_table[0][0]);
+    search_progress_hook = nullptr;
 }

@@ -53,14 +53,15 @@ std::vector<Iteration> console_iterations(const std::string &output) {
     return found;
 }
 
-// Returns the info lines in output as iterations, checking the fields every line must carry.
+// Returns the info lines of finished iterations in output as iterations, checking the fields
+// every such line must carry (the progress lines of a search under way carry no score).
 std::vector<Iteration> uci_iterations(const std::string &output) {
     std::vector<Iteration> found;
     static const std::regex row(
         R"(^info depth (\d+) score ((?:cp|mate) -?\d+) nodes (\d+) nps (\d+) time (\d+) pv((?: [a-h][1-8][a-h][1-8][nbrq]?)*)$)");
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("info depth", 0) != 0) continue;
+        if (line.rfind("info depth", 0) != 0 || line.find(" score ") == std::string::npos) continue;
         std::smatch m;
         EXPECT_TRUE(std::regex_match(line, m, row)) << line;
         if (m.empty()) continue;
@@ -355,6 +356,49 @@ TEST_F(UciSearch, WithNoLegalMoveTheMoveIsNull) {
         for (const char *go : {"go depth 3", "go infinite", "go wtime 1000 btime 1000", "go ponder"})
             EXPECT_EQ(send(go), c.reply) << c.position << " / " << go;
     }
+}
+
+TEST_F(UciSearch, ALongSearchReportsItsProgressAboutOnceASecondAndSearchesTheSameTree) {
+    send("setoption name OwnBook value false\nposition startpos moves e2e4 e7e5");
+    std::string plain = send("go depth 7");
+    // Every clock read adds 5 ms; the stop comes at the 2000th read, some 10 s in.
+    std::string out;
+    {
+        FakeClockScope clock(1000, 5);
+        fake_clock::on_read(2000, [] { uci_accept("stop"); });
+        out = send("go infinite");
+    }
+    static const std::regex progress(
+        R"(^info depth (\d+)(?: currmove ([a-h][1-8][a-h][1-8][nbrq]?) currmovenumber (\d+))? nodes (\d+) nps (\d+) time (\d+)$)");
+    int reports = 0, last_depth = 0, last_time = 0;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("info depth ", 0) != 0) continue;
+        std::smatch m;
+        if (line.find(" score ") != std::string::npos) {
+            last_depth = std::stoi(line.substr(11));
+            continue;
+        }
+        ASSERT_TRUE(std::regex_match(line, m, progress)) << line;
+        ++reports;
+        int time = std::stoi(m[6]);
+        EXPECT_EQ(std::stoi(m[1]), last_depth + 1) << line;  // the iteration under way
+        EXPECT_GE(time - last_time, 1000) << line;
+        EXPECT_LT(time - last_time, 1100) << line;
+        EXPECT_EQ(m[2].matched, time >= 3000) << line;  // the root move from the third second on
+        if (m[2].matched) {
+            EXPECT_TRUE(is_legal(m[2])) << line;
+            EXPECT_GE(std::stoi(m[3]), 1) << line;
+            EXPECT_LE(std::stoi(m[3]), ply_first_move[1]) << line;
+        }
+        last_time = time;
+    }
+    EXPECT_GE(reports, 8) << out;
+    // The lines change nothing: the iterations are those of the same search without them.
+    std::vector<Iteration> timed = uci_iterations(out), all = uci_iterations(plain);
+    ASSERT_LE(timed.size(), all.size()) << out;
+    EXPECT_EQ(timed, std::vector<Iteration>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(timed.size())));
+    EXPECT_TRUE(is_legal(best_move(out))) << out;
 }
 
 TEST_F(UciSearch, TheMoveComesWithTheReplyItsLineExpects) {
