@@ -503,7 +503,7 @@ TEST_F(UciLimits, TheBudgetComesFromTheSideToMovesClockLessTheOverhead) {
         {"position startpos", "go wtime 60000 btime 1000", 1969},                       // (60000 - 31 * 30) / 30
         {"position startpos", "go wtime 1000 btime 1000", 26},                          // (1000 - 1000 / 5) / 30
         {"position startpos", "go wtime 3000 btime 3000", 80},                          // (3000 - 3000 / 5) / 30
-        {"position startpos", "go wtime 1000 btime 1000 winc 10 binc 10", 36},          // (1000 + 290 - 200) / 30
+        {"position startpos", "go wtime 1000 btime 1000 winc 10 binc 10", 26},          // (1000 - 1000 / 5) / 30
         {"position startpos", "go wtime 10000 btime 10000 winc 100 binc 100", 399},     // (10000 + 2900 - 930) / 30
         {"position startpos moves e2e4", "go wtime 60000 btime 30030 binc 400", 1356},  // black's clock
         {"position startpos", "go wtime 10030 movestogo 5", 1970},
