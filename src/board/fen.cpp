@@ -69,22 +69,6 @@ int piece_of_letter(char c) {
     return -1;
 }
 
-// Each castling right, its letter, and the squares its king and rook start from.
-struct CastlingHome {
-    int bit;
-    char letter;
-    int king, rook, color;
-};
-constexpr CastlingHome castling_homes[4] = {{CASTLE_WHITE_KING, 'K', 60, 63, WHITE},
-                                            {CASTLE_WHITE_QUEEN, 'Q', 60, 56, WHITE},
-                                            {CASTLE_BLACK_KING, 'k', 4, 7, BLACK},
-                                            {CASTLE_BLACK_QUEEN, 'q', 4, 0, BLACK}};
-
-// Returns 1 when the king and rook of the right stand on their starting squares on the board.
-bool stands_at_home(const CastlingHome &h, const int colors[64], const int pieces[64]) {
-    return colors[h.king] == h.color && pieces[h.king] == KING && colors[h.rook] == h.color && pieces[h.rook] == ROOK;
-}
-
 // Returns 1 when the field is a whole number: one digit or more, however many.
 bool is_whole_number(const Field &f) {
     for (int i = 0; i < f.length; ++i)
@@ -202,21 +186,6 @@ const char *read_board(const Field &f, int colors[64], int pieces[64]) {
     return nullptr;
 }
 
-// Splits text into blank-separated fields, keeping at most FIELD_LIMIT + 1; returns how many it kept.
-int split_fields(const char *text, Field fields[FIELD_LIMIT + 1]) {
-    int count = 0;
-    for (const char *c = text; *c != '\0' && count < FIELD_LIMIT + 1;) {
-        if (is_blank(*c)) {
-            ++c;
-            continue;
-        }
-        const char *start = c;
-        while (*c != '\0' && !is_blank(*c)) ++c;
-        fields[count++] = Field{start, static_cast<int>(c - start)};
-    }
-    return count;
-}
-
 // Returns null when the board is one a search may start from with side to move, or the error.
 const char *check_position(const int colors[64], const int pieces[64], int side) {
     const char *const name = "position";
@@ -238,10 +207,29 @@ const char *check_position(const int colors[64], const int pieces[64], int side)
 
 }  // namespace
 
+const CastlingHome castling_homes[4] = {{CASTLE_WHITE_KING, 'K', 60, 63, WHITE},
+                                        {CASTLE_WHITE_QUEEN, 'Q', 60, 56, WHITE},
+                                        {CASTLE_BLACK_KING, 'k', 4, 7, BLACK},
+                                        {CASTLE_BLACK_QUEEN, 'q', 4, 0, BLACK}};
+
+bool stands_at_home(const CastlingHome &h, const int colors[64], const int pieces[64]) {
+    return colors[h.king] == h.color && pieces[h.king] == KING && colors[h.rook] == h.color && pieces[h.rook] == ROOK;
+}
+
 const char *set_position_from_fen(const char *fen) {
     // Step 1. The fields.
     Field fields[FIELD_LIMIT + 1];
-    const int field_count = split_fields(fen, fields);
+    int field_count = 0;
+    for (const char *c = fen; *c != '\0';) {
+        if (is_blank(*c)) {
+            ++c;
+            continue;
+        }
+        const char *start = c;
+        while (*c != '\0' && !is_blank(*c)) ++c;
+        if (field_count == FIELD_LIMIT + 1) break;
+        fields[field_count++] = Field{start, static_cast<int>(c - start)};
+    }
     if (field_count < 4 || field_count > FIELD_LIMIT)
         return fail("fields", "a FEN has 4 to 6 fields separated by blanks");
 
@@ -322,31 +310,6 @@ const char *set_position_from_fen(const char *fen) {
     ply_first_move[0] = 0;
     compute_position_key();
     return nullptr;
-}
-
-const char *set_position_from_fen_or_placement(const char *fen, int *completed) {
-    *completed = 0;
-    Field fields[FIELD_LIMIT + 1];
-    if (split_fields(fen, fields) != 1) return set_position_from_fen(fen);
-
-    // The board alone: read it for the castling rights it allows, then as a whole FEN.
-    int colors[64], pieces[64];
-    if (const char *error = read_board(fields[0], colors, pieces)) return error;
-    char text[FEN_CAPACITY];  // a valid board field is at most 71 characters
-    int at = 0;
-    for (int i = 0; i < fields[0].length; ++i) text[at++] = fields[0].text[i];
-    text[at++] = ' ';
-    text[at++] = 'w';
-    text[at++] = ' ';
-    const int rights_at = at;
-    for (const CastlingHome &h : castling_homes)
-        if (stands_at_home(h, colors, pieces)) text[at++] = h.letter;
-    if (at == rights_at) text[at++] = '-';
-    for (const char *rest = " - 0 1"; *rest != '\0'; ++rest) text[at++] = *rest;
-    text[at] = '\0';
-    const char *error = set_position_from_fen(text);
-    *completed = error == nullptr;
-    return error;
 }
 
 const char *position_to_fen() {

@@ -17,11 +17,6 @@ namespace {
 
 std::FILE *book_stream = nullptr;
 
-struct Candidate {
-    Move move;
-    std::int32_t count;
-};
-
 }  // namespace
 
 int book_open() {
@@ -42,11 +37,7 @@ void book_close() {
     book_stream = nullptr;
 }
 
-namespace {
-
-// Fills candidates (room for BOOK_CANDIDATE_CAPACITY) with the book's moves for the game so far,
-// each with the number of lines that give it, and *total with their sum; returns how many there are.
-int find_candidates(Candidate *candidates, std::int32_t *total) {
+int book_find_candidates(BookCandidate *candidates, std::int32_t *total) {
     *total = 0;
     if (book_stream == nullptr || game_ply > BOOK_PLY_LIMIT) return 0;
 
@@ -73,7 +64,7 @@ int find_candidates(Candidate *candidates, std::int32_t *total) {
         if (k == candidate_count) {
             // A move the rules refuse is never offered: the engine would announce it and fail to play it.
             if (candidate_count == BOOK_CANDIDATE_CAPACITY || !is_legal_move(m)) continue;
-            candidates[candidate_count++] = Candidate{m, 0};
+            candidates[candidate_count++] = BookCandidate{m, 0};
         }
         ++candidates[k].count;
         ++*total;
@@ -81,12 +72,10 @@ int find_candidates(Candidate *candidates, std::int32_t *total) {
     return candidate_count;
 }
 
-}  // namespace
-
 std::int32_t book_choose_move() {
-    Candidate candidates[BOOK_CANDIDATE_CAPACITY];
+    BookCandidate candidates[BOOK_CANDIDATE_CAPACITY];
     std::int32_t total;
-    int candidate_count = find_candidates(candidates, &total);
+    int candidate_count = book_find_candidates(candidates, &total);
     if (candidate_count == 0) return -1;
 
     // One draw, weighted by the counts.
@@ -96,15 +85,4 @@ std::int32_t book_choose_move() {
         if (r < 0) return static_cast<std::int32_t>(candidates[k].move);
     }
     return static_cast<std::int32_t>(candidates[candidate_count - 1].move);
-}
-
-std::int32_t book_likeliest_move() {
-    Candidate candidates[BOOK_CANDIDATE_CAPACITY];
-    std::int32_t total;
-    int candidate_count = find_candidates(candidates, &total);
-    if (candidate_count == 0) return -1;
-    int best = 0;
-    for (int k = 1; k < candidate_count; ++k)
-        if (candidates[k].count > candidates[best].count) best = k;
-    return static_cast<std::int32_t>(candidates[best].move);
 }

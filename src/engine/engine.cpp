@@ -52,12 +52,6 @@ const char *engine_set_fen(const char *fen) {
     return error;
 }
 
-const char *engine_set_fen_or_placement(const char *fen, int *completed) {
-    const char *error = set_position_from_fen_or_placement(fen, completed);
-    if (error == nullptr) generate_moves();
-    return error;
-}
-
 const char *engine_fen() { return position_to_fen(); }
 
 Move engine_parse_coordinates(const char *text) {
@@ -167,15 +161,6 @@ int engine_play_turn(const SearchHooks &hooks, Move *move) {
     *move = engine_search(hooks);
     if (*move == 0) return GAME_NO_MOVE;
     return engine_play_move(*move);
-}
-
-Move engine_expected_reply(Move m) {
-    if (node_count != 0) return pv_table[0][0] == m ? expected_reply : 0;
-    // The book answered: its likeliest move after m.
-    if (engine_play_move(m) == GAME_MOVE_REFUSED) return 0;
-    std::int32_t reply = book_likeliest_move();
-    engine_take_back();
-    return reply > 0 ? static_cast<Move>(reply) : 0;
 }
 
 std::int32_t engine_nodes() { return node_count; }

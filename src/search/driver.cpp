@@ -14,18 +14,9 @@
 std::int32_t time_limit_ms;
 std::int32_t depth_limit;
 std::int32_t search_start_ms;
-Move expected_reply;
-
-namespace {
-
-// The first two moves of the line of the last finished iteration (0 where it has none).
 Move finished_line[2];
 
-// Returns the reply the search expects to m, its move: see expected_reply.
-Move reply_expected_to(Move m) {
-    if (m != 0 && pv_table[0][0] == m && pv_length[0] >= 2) return pv_table[0][1];
-    return m != 0 && finished_line[0] == m ? finished_line[1] : 0;
-}
+namespace {
 
 // The hooks of the search under way and the depth of its iteration, for the progress reports.
 const SearchHooks *progress_hooks = nullptr;
@@ -66,7 +57,6 @@ void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t
 
 void find_best_move(const SearchHooks &hooks) {
     // Step 1. The book answers first.
-    expected_reply = 0;
     std::int32_t book_move = book_choose_move();
     pv_table[0][0] = static_cast<Move>(book_move);
     if (book_move != -1) return;
@@ -80,7 +70,6 @@ void find_best_move(const SearchHooks &hooks) {
         // root move searched to its end, or else the first legal one of the root list.
         if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
         if (pv_table[0][0] == 0) pv_table[0][0] = first_legal_move();
-        expected_reply = reply_expected_to(pv_table[0][0]);
         search_progress_hook = nullptr;
         return;
     }
@@ -109,6 +98,5 @@ void find_best_move(const SearchHooks &hooks) {
         report_iteration(hooks, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND) break;
     }
-    expected_reply = reply_expected_to(pv_table[0][0]);
     search_progress_hook = nullptr;
 }

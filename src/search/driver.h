@@ -57,10 +57,9 @@ struct SearchHooks {
 // The hooks of a search nobody watches.
 constexpr SearchHooks SILENT_SEARCH = {nullptr, nullptr, false};
 
-// The reply the last search expects to the move it left in pv_table[0][0], or 0: the second move
-// of that move's line, from the iteration that stopped once it had chosen the move, else from
-// the last one finished. A book move leaves 0: the book, not the search, knows its replies.
-extern Move expected_reply;
+// The first two moves of the line of the last iteration the search finished (0 where it has
+// none): with the line the stopped iteration had reached, what the reply it expects comes from.
+extern Move finished_line[2];
 
 // Searches the game position and leaves the move to play in pv_table[0][0] (0 when none).
 void find_best_move(const SearchHooks &hooks);
