@@ -189,6 +189,10 @@ Move engine_search(const SearchHooks &hooks);
 // engine_play_move returned, or GAME_FULL (no search) or GAME_NO_MOVE (the search found none).
 int engine_play_turn(const SearchHooks &hooks, Move *move);
 
+// Searches as engine_search does, and hooks.progress (when not null) hears of the search about
+// once a second while it runs.
+Move engine_search_reporting_progress(const SearchHooks &hooks);
+
 // Returns the reply the engine expects to m, the move the last engine_search returned, in the
 // game position it searched (call it before the game changes): the second move of m's line, or
 // after a book move the book's likeliest reply; 0 when it expects none.

@@ -531,7 +531,7 @@ void handle_go(const char *p) {
 
     // Step 6. The search, then the wait of an open-ended one that ended by itself.
     SearchHooks hooks = {nullptr, &report_iteration, true, &report_progress};
-    Move m = engine_search(hooks);
+    Move m = engine_search_reporting_progress(hooks);
     if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
 
     if (m == 0) m = engine_first_legal_move();

@@ -15,27 +15,9 @@ std::int32_t time_limit_ms;
 std::int32_t depth_limit;
 std::int32_t search_start_ms;
 Move finished_line[2];
+std::int32_t iteration_depth;
 
 namespace {
-
-// The hooks of the search under way and the depth of its iteration, for the progress reports.
-const SearchHooks *progress_hooks = nullptr;
-std::int32_t iteration_depth = 0;
-
-// Reports the search's progress at the tick now, from the clock poll, and sets the next report's tick.
-void report_progress(std::uint32_t now) {
-    search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
-    ProgressReport report;
-    report.depth = iteration_depth;
-    report.nodes = node_count;
-    report.elapsed_ms = static_cast<std::int32_t>(now - static_cast<std::uint32_t>(search_start_ms));
-    // The root move is the one recorded where the game stood at the root.
-    report.move = search_ply > 0 ? game_history[game_ply - search_ply].move : 0;
-    report.move_number = 0;
-    for (int i = ply_first_move[0]; i < ply_first_move[1] && report.move != 0; ++i)
-        if (move_stack[i].move == report.move) report.move_number = i - ply_first_move[0] + 1;
-    progress_hooks->progress(report);
-}
 
 // Tells the caller's hook about the iteration of depth that has just finished with score.
 void report_iteration(const SearchHooks &hooks, std::int32_t depth, std::int32_t score) {
@@ -70,7 +52,6 @@ void find_best_move(const SearchHooks &hooks) {
         // root move searched to its end, or else the first legal one of the root list.
         if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
         if (pv_table[0][0] == 0) pv_table[0][0] = first_legal_move();
-        search_progress_hook = nullptr;
         return;
     }
 
@@ -85,12 +66,10 @@ void find_best_move(const SearchHooks &hooks) {
     std::memset(pv_table, 0, sizeof pv_table);
     std::memset(history_scores, 0, sizeof history_scores);
 
-    // Step 4. Iterative deepening until the depth limit or a mate; the progress reports, when
-    // asked for, start a report interval after the start and end with the search.
+    // Step 4. Iterative deepening until the depth limit or a mate; a progress report, when one is
+    // asked for (search_progress_hook), first comes a report interval after the start.
     if (hooks.started != nullptr) hooks.started();
-    progress_hooks = &hooks;
     search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
-    search_progress_hook = hooks.progress != nullptr ? &report_progress : nullptr;
     for (std::int32_t d = 1; d <= depth_limit && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
         iteration_depth = d;
         pv_follow = 1;
@@ -98,5 +77,4 @@ void find_best_move(const SearchHooks &hooks) {
         report_iteration(hooks, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND) break;
     }
-    search_progress_hook = nullptr;
 }

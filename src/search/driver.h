@@ -42,8 +42,9 @@ struct ProgressReport {
 };
 
 // What the caller hears of a search: started runs once when a search (not a book move) begins,
-// iteration after every finished iteration, progress every SEARCH_PROGRESS_INTERVAL_MS or a
-// little more while it searches (from the clock polls, at no extra clock read). Any may be null;
+// iteration after every finished iteration, and progress, for a search run through the engine
+// API's engine_search_reporting_progress, every SEARCH_PROGRESS_INTERVAL_MS or a little more
+// while it searches (from the clock polls, at no extra clock read). Any may be null;
 // the search itself prints nothing, and what it searches does not depend on them. Only timed
 // reports carry elapsed_ms (else -1): each costs a clock read, and the clock is otherwise read
 // only by the time polls.
@@ -56,6 +57,9 @@ struct SearchHooks {
 
 // The hooks of a search nobody watches.
 constexpr SearchHooks SILENT_SEARCH = {nullptr, nullptr, false};
+
+// The depth of the iteration under way.
+extern std::int32_t iteration_depth;
 
 // The first two moves of the line of the last iteration the search finished (0 where it has
 // none): with the line the stopped iteration had reached, what the reply it expects comes from.
