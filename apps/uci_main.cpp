@@ -2,7 +2,6 @@
 //
 // A thread of its own reads the input, so that isready, stop and ponderhit are answered while
 // the engine searches; the engine itself runs on the main thread, one queued line at a time.
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,18 +31,18 @@ std::int32_t print_formatted(void *, const char *format, va_list args) {
 }
 
 // Reads one line of standard input into line, without its line end; returns false at the end of input.
+// A line is everything up to the newline, NUL bytes included: a NUL cuts what the engine reads of
+// the line (it takes C strings), never the line from the next.
 bool read_line(std::string &line) {
     line.clear();
-    char chunk[4096];
+    int c;
     bool any = false;
-    while (std::fgets(chunk, sizeof chunk, stdin) != nullptr) {
+    while ((c = std::getc(stdin)) != EOF) {
         any = true;
-        std::size_t n = std::char_traits<char>::length(chunk);
-        bool ends = n > 0 && chunk[n - 1] == '\n';
-        if (line.size() < LINE_LIMIT) line.append(chunk, std::min(n, LINE_LIMIT - line.size()));
-        if (ends) break;
+        if (c == '\n') break;
+        if (line.size() < LINE_LIMIT) line.push_back(static_cast<char>(c));
     }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
 }
 

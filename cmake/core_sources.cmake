@@ -17,12 +17,16 @@ set(POCKETKNIGHT_CORE_SOURCES
   src/book/book.cpp
 )
 
-# Move text besides coordinates (UCI text, SAN): for the front ends that read or write it. The shared
-# library's own loops use coordinates only, so it leaves these out; the static library and the page
-# take them.
+# Move text besides coordinates (UCI text, SAN), and the calls of the UCI kind of client (a
+# placement-only FEN, the reply expected to a move): for the front ends that use them. The shared
+# library's own loops use none of it, so it leaves these out; the static library and the page take
+# them.
 set(POCKETKNIGHT_NOTATION_SOURCES
   src/board/san.cpp
+  src/board/fen_placement.cpp
+  src/book/book_reply.cpp
   src/engine/notation.cpp
+  src/engine/client_support.cpp
 )
 
 # Several root lines and the strength levels: for the front ends that offer them (UCI, the page).

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # pocketknight-uci driven by real clients nobody here wrote:
 # 1. Debian's xboard, through Debian's polyglot adapter (-fUCI), headless under Xvfb, plays a
-#    short match against Fairy-Max from FEN positions; xboard's PGN and debug log and polyglot's
-#    log are checked (tests/gui/xboard_match.py --uci).
+#    short match against Fairy-Max from FEN positions with both engines pondering; xboard's PGN
+#    and debug log and polyglot's log are checked, every go ponder answered after its ponderhit
+#    or stop, no time lost (tests/gui/xboard_match.py --uci --ponder).
 # 2. node-uci, a UCI client library from npm, drives clocked games from FEN positions with
-#    analysis (go infinite, then stop); chess.js checks every move (tests/uci-client).
+#    analysis (go infinite, then stop), then a game in which the engine ponders as lichess-bot
+#    drives it (ponderhit on a hit; on a miss stop, position and go in one write); chess.js
+#    checks every move (tests/uci-client).
 # Both run at once when the machine has four cores or more. Run alone:
 #   .ci/steps/45-uci-clients.sh            (logs stay in build/uci-match and build/uci-client.log)
 set -euo pipefail
@@ -28,7 +31,7 @@ cp "$root/tests/uci-client/package.json" "$root/tests/uci-client/package-lock.js
 npm ci --prefix "$client" --no-audit --no-fund --loglevel=error
 
 match() {
-    python3 "$root/tests/gui/xboard_match.py" --uci --engine "$build/pocketknight-uci" --games 2 \
+    python3 "$root/tests/gui/xboard_match.py" --uci --ponder --engine "$build/pocketknight-uci" --games 2 \
         --time-control 0:10 --increment 0 --out "$build/uci-match"
 }
 clocked_games() {

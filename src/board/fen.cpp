@@ -69,6 +69,13 @@ int piece_of_letter(char c) {
     return -1;
 }
 
+// Returns 1 when the field is a whole number: one digit or more, however many.
+bool is_whole_number(const Field &f) {
+    for (int i = 0; i < f.length; ++i)
+        if (f.text[i] < '0' || f.text[i] > '9') return false;
+    return f.length > 0;
+}
+
 // Returns the value of a field of 1 to 9 digits, or -1.
 long read_count(const Field &f) {
     if (f.length < 1 || f.length > 9) return -1;
@@ -200,6 +207,15 @@ const char *check_position(const int colors[64], const int pieces[64], int side)
 
 }  // namespace
 
+const CastlingHome castling_homes[4] = {{CASTLE_WHITE_KING, 'K', 60, 63, WHITE},
+                                        {CASTLE_WHITE_QUEEN, 'Q', 60, 56, WHITE},
+                                        {CASTLE_BLACK_KING, 'k', 4, 7, BLACK},
+                                        {CASTLE_BLACK_QUEEN, 'q', 4, 0, BLACK}};
+
+bool stands_at_home(const CastlingHome &h, const int colors[64], const int pieces[64]) {
+    return colors[h.king] == h.color && pieces[h.king] == KING && colors[h.rook] == h.color && pieces[h.rook] == ROOK;
+}
+
 const char *set_position_from_fen(const char *fen) {
     // Step 1. The fields.
     Field fields[FIELD_LIMIT + 1];
@@ -246,15 +262,8 @@ const char *set_position_from_fen(const char *fen) {
             rights |= bit;
         }
     }
-    const struct {
-        int bit, king, rook, color;
-    } homes[4] = {{CASTLE_WHITE_KING, 60, 63, WHITE},
-                  {CASTLE_WHITE_QUEEN, 60, 56, WHITE},
-                  {CASTLE_BLACK_KING, 4, 7, BLACK},
-                  {CASTLE_BLACK_QUEEN, 4, 0, BLACK}};
-    for (const auto &h : homes) {
-        if ((rights & h.bit) && (colors[h.king] != h.color || pieces[h.king] != KING || colors[h.rook] != h.color ||
-                                 pieces[h.rook] != ROOK))
+    for (const CastlingHome &h : castling_homes) {
+        if ((rights & h.bit) && !stands_at_home(h, colors, pieces))
             return fail_quoting("castling field", castling.text, castling.length,
                                 "needs each king and rook on their starting squares");
     }
@@ -280,7 +289,7 @@ const char *set_position_from_fen(const char *fen) {
             return fail_quoting("half-move clock field", fields[4].text, fields[4].length,
                                 "is not a whole number from 0 to 10000");
     }
-    if (field_count == 6 && read_count(fields[5]) < 0)
+    if (field_count == 6 && !is_whole_number(fields[5]))
         return fail_quoting("move number field", fields[5].text, fields[5].length, "is not a whole number");
 
     // Step 3. A position a search may start from.

@@ -17,11 +17,6 @@ namespace {
 
 std::FILE *book_stream = nullptr;
 
-struct Candidate {
-    Move move;
-    std::int32_t count;
-};
-
 }  // namespace
 
 int book_open() {
@@ -42,8 +37,9 @@ void book_close() {
     book_stream = nullptr;
 }
 
-std::int32_t book_choose_move() {
-    if (book_stream == nullptr || game_ply > BOOK_PLY_LIMIT) return -1;
+int book_find_candidates(BookCandidate *candidates, std::int32_t *total) {
+    *total = 0;
+    if (book_stream == nullptr || game_ply > BOOK_PLY_LIMIT) return 0;
 
     // Step 1. The game so far, each move followed by one blank.
     char game_text[BOOK_LINE_CAPACITY];
@@ -55,9 +51,7 @@ std::int32_t book_choose_move() {
     game_text[game_length] = '\0';
 
     // Step 2. Every line that begins with the game names a candidate; the first 50 distinct ones count.
-    Candidate candidates[BOOK_CANDIDATE_CAPACITY];
     int candidate_count = 0;
-    std::int32_t total = 0;
     char line[BOOK_LINE_CAPACITY];
     std::rewind(book_stream);
     while (std::fgets(line, sizeof line, book_stream) != nullptr) {
@@ -70,14 +64,21 @@ std::int32_t book_choose_move() {
         if (k == candidate_count) {
             // A move the rules refuse is never offered: the engine would announce it and fail to play it.
             if (candidate_count == BOOK_CANDIDATE_CAPACITY || !is_legal_move(m)) continue;
-            candidates[candidate_count++] = Candidate{m, 0};
+            candidates[candidate_count++] = BookCandidate{m, 0};
         }
         ++candidates[k].count;
-        ++total;
+        ++*total;
     }
+    return candidate_count;
+}
+
+std::int32_t book_choose_move() {
+    BookCandidate candidates[BOOK_CANDIDATE_CAPACITY];
+    std::int32_t total;
+    int candidate_count = book_find_candidates(candidates, &total);
     if (candidate_count == 0) return -1;
 
-    // Step 3. One draw, weighted by the counts.
+    // One draw, weighted by the counts.
     std::int32_t r = std::rand() % total;
     for (int k = 0; k < candidate_count; ++k) {
         r -= candidates[k].count;

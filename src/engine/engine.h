@@ -83,6 +83,12 @@ void engine_new_game();
 // the bad field, and then the game is unchanged.
 const char *engine_set_fen(const char *fen);
 
+// Starts a new game as engine_set_fen does, or from the board field alone (a placement-only FEN,
+// as other tools accept it), completed as White to move, with every castling right whose king
+// and rook stand on their starting squares, no en-passant square, half-move clock 0 and move 1;
+// *completed is 1 when the text was such a placement and was read, else 0.
+const char *engine_set_fen_or_placement(const char *fen, int *completed);
+
 // Returns the FEN text of the game position (move number 1) in a buffer the next call overwrites.
 const char *engine_fen();
 
@@ -209,6 +215,15 @@ Move engine_search(const SearchHooks &hooks);
 // Searches as engine_search does and plays the move found, left in *move; returns what
 // engine_play_move returned, or GAME_FULL (no search) or GAME_NO_MOVE (the search found none).
 int engine_play_turn(const SearchHooks &hooks, Move *move);
+
+// Searches as engine_search does, and hooks.progress (when not null) hears of the search about
+// once a second while it runs.
+Move engine_search_reporting_progress(const SearchHooks &hooks);
+
+// Returns the reply the engine expects to m, the move the last engine_search returned, in the
+// game position it searched (call it before the game changes): the second move of m's line, or
+// after a book move the book's likeliest reply; 0 when it expects none.
+Move engine_expected_reply(Move m);
 
 // Returns the nodes the last search visited: 0 when the book answered it.
 std::int32_t engine_nodes();

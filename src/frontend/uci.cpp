@@ -26,6 +26,10 @@ constexpr std::int32_t MOVE_OVERHEAD_MAX = 5000;
 // Skill Level's top is full strength; below it, each step is an equal share of the levels' Elo range.
 constexpr std::int32_t SKILL_LEVEL_MAX = 20;
 constexpr std::int32_t SEED_MAX = INT32_MAX;
+// The budget of a go that gives neither the mover's clock nor any other limit.
+constexpr std::int32_t NO_LIMIT_BUDGET_MS = 100;
+// How long a search runs before its progress lines name the root move it is on.
+constexpr std::int32_t CURRMOVE_AFTER_MS = 3000;
 // The deepest iteration a search with no depth given may reach.
 constexpr std::int32_t SEARCH_DEPTH_MAX = ENGINE_DEPTH_LIMIT;
 // A move list longer than the game record holds: once the game reaches HISTORY_LIMIT half-moves,
@@ -39,6 +43,7 @@ constexpr int QUOTE_MAX = 64;
 constexpr int OUTPUT_CAPACITY = 512;
 
 int own_book = 1;
+int ponder_allowed = 0;  // the Ponder option: the GUI's to set; a search never depends on it
 std::int32_t move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
 // The strength options and MultiPV.
 int limit_strength = 0;
@@ -52,15 +57,24 @@ int book_reported = 0;  // the missing book was reported once for the path set
 
 // Whether the game so far started from the standard start position: only then may the book answer.
 int game_from_start = 1;
+// Whether the last position line was refused: go then gives no move of another position, only
+// the null move, until a position is accepted.
+int position_refused = 0;
 
-// Between the input reader and the engine's thread: how many go lines were accepted and not yet
-// answered with bestmove, what came for them, and the budget a ponderhit starts (-1: none).
-std::atomic<int> searches_pending{0};
-std::atomic<int> stop_arrived{0};
-std::atomic<int> ponderhit_arrived{0};
+// Between the input reader and the engine's thread. The go lines are numbered in the order they
+// are read, from 1: how many were read, how many answered with bestmove, and the number of the
+// latest go read before the last stop (or quit) and before the last ponderhit. A stop ends the
+// searches read before it and not yet answered, never a later one, however the lines arrive.
+std::atomic<int> gos_read{0};
+std::atomic<int> gos_answered{0};
+std::atomic<int> stopped_through{0};
+std::atomic<int> ponderhit_through{0};
+// The budget a ponderhit starts (-1: none), published by the engine's thread for its search.
 std::atomic<std::int32_t> ponder_budget_ms{-1};
 
-// What the running search waits for, should it end by itself: set by the engine's thread only.
+// The number of the go the engine's thread carries out (it carries them out in the order read),
+// and what its search waits for, should it end by itself: set by the engine's thread only.
+int search_number = 0;
 int search_open_ended = 0;
 int search_pondering = 0;
 
@@ -198,6 +212,7 @@ void handle_uci() {
     engine_print("id name pocketknight %s\n", POCKETKNIGHT_VERSION);
     engine_print("id author the pocketknight developers\n");
     engine_print("option name OwnBook type check default true\n");
+    engine_print("option name Ponder type check default false\n");
     engine_print("option name BookFile type string default %s\n", current_book_path(path) ? path : "book.txt");
     engine_print("option name Move Overhead type spin default %d min 0 max %d\n", MOVE_OVERHEAD_DEFAULT,
                  MOVE_OVERHEAD_MAX);
@@ -234,6 +249,17 @@ std::int32_t level_in_force() {
     return ENGINE_ELO_MIN + (ENGINE_ELO_MAX - ENGINE_ELO_MIN) * skill_level / SKILL_LEVEL_MAX;
 }
 
+// Sets a check option from the value [value, value_end), true or false; reports any other value.
+void set_check_option(int *option, const char *name, const char *value, const char *value_end) {
+    if (words_match(value, value_end, "true")) {
+        *option = 1;
+    } else if (words_match(value, value_end, "false")) {
+        *option = 0;
+    } else {
+        engine_print("info string %s takes true or false, not '%.*s'\n", name, quoted(value, value_end), value);
+    }
+}
+
 // Sets one option: setoption name NAME [value VALUE].
 void handle_setoption(const char *p) {
     p = skip_blanks(p);
@@ -263,13 +289,9 @@ void handle_setoption(const char *p) {
     int value_length = static_cast<int>(value_end - value);
 
     if (words_match(name, name_end, "OwnBook")) {
-        if (words_match(value, value_end, "true")) {
-            own_book = 1;
-        } else if (words_match(value, value_end, "false")) {
-            own_book = 0;
-        } else {
-            engine_print("info string OwnBook takes true or false, not '%.*s'\n", quoted(value, value_end), value);
-        }
+        set_check_option(&own_book, "OwnBook", value, value_end);
+    } else if (words_match(name, name_end, "Ponder")) {
+        set_check_option(&ponder_allowed, "Ponder", value, value_end);
     } else if (words_match(name, name_end, "BookFile")) {
         if (value_length >= PLATFORM_PATH_CAPACITY) {
             engine_print("info string BookFile: the path is longer than %d characters\n", PLATFORM_PATH_CAPACITY - 1);
@@ -294,14 +316,7 @@ void handle_setoption(const char *p) {
         }
         move_overhead_ms = ms;
     } else if (words_match(name, name_end, "UCI_LimitStrength")) {
-        if (words_match(value, value_end, "true")) {
-            limit_strength = 1;
-        } else if (words_match(value, value_end, "false")) {
-            limit_strength = 0;
-        } else {
-            engine_print("info string UCI_LimitStrength takes true or false, not '%.*s'\n", quoted(value, value_end),
-                         value);
-        }
+        set_check_option(&limit_strength, "UCI_LimitStrength", value, value_end);
     } else if (words_match(name, name_end, "UCI_Elo")) {
         set_spin("UCI_Elo", value, value_end, ENGINE_ELO_MIN, ENGINE_ELO_MAX, &uci_elo);
     } else if (words_match(name, name_end, "Skill Level")) {
@@ -315,8 +330,10 @@ void handle_setoption(const char *p) {
     }
 }
 
-// Sets the position: position startpos | fen FIELDS [moves MOVE...].
+// Sets the position: position startpos | fen FIELDS [moves MOVE...]; reports a refused one and
+// marks it refused, whatever part of it was read.
 void handle_position(const char *p) {
+    position_refused = 1;
     p = skip_blanks(p);
     const char *e = word_end(p);
     if (word_is(p, e, "startpos")) {
@@ -331,7 +348,7 @@ void handle_position(const char *p) {
         for (e = word_end(p); *p != '\0' && !word_is(p, e, "moves"); p = skip_blanks(e), e = word_end(p)) {
             int length = static_cast<int>(e - p);
             if (n + length + 1 >= static_cast<int>(sizeof fen)) {
-                engine_print("info string bad FEN: longer than any position; the position is unchanged\n");
+                engine_print("info string bad FEN: longer than any position; position refused\n");
                 return;
             }
             if (n > 0) fen[n++] = ' ';
@@ -339,21 +356,26 @@ void handle_position(const char *p) {
             n += length;
         }
         fen[n] = '\0';
-        const char *error = engine_set_fen(fen);
+        int completed = 0;
+        const char *error = engine_set_fen_or_placement(fen, &completed);
         if (error != nullptr) {
-            engine_print("info string %s; the position is unchanged\n", error);
+            engine_print("info string %s; position refused\n", error);
             return;
         }
+        if (completed) engine_print("info string a placement-only FEN, taken as %s\n", engine_fen());
         game_from_start = 0;
     } else {
-        engine_print("info string position needs startpos or fen, not '%.*s'\n", quoted(p, e), p);
+        engine_print("info string position needs startpos or fen, not '%.*s'; position refused\n", quoted(p, e), p);
         return;
     }
 
     e = word_end(p);
-    if (*p == '\0') return;
+    if (*p == '\0') {
+        position_refused = 0;
+        return;
+    }
     if (!word_is(p, e, "moves")) {
-        engine_print("info string position: expected moves, not '%.*s'\n", quoted(p, e), p);
+        engine_print("info string position: expected moves, not '%.*s'; position refused\n", quoted(p, e), p);
         return;
     }
     int forgot = 0;
@@ -362,12 +384,21 @@ void handle_position(const char *p) {
         forgot |= make_room_in_history();
         Move m = root_move_named(p, e);
         if (m == 0 || engine_play_move(m) == GAME_MOVE_REFUSED) {
-            engine_print("info string %s move '%.*s': the position is kept up to the move before it\n",
+            engine_print("info string %s move '%.*s'; position refused\n",
                          m == 0 ? "unreadable or impossible" : "illegal", quoted(p, e), p);
-            break;
+            return;
         }
     }
+    position_refused = 0;
     if (forgot) engine_print("info string a long game: only its latest %d half-moves are recorded\n", HISTORY_KEPT);
+}
+
+// Appends the nodes searched, their rate and the milliseconds taken to the output line.
+void add_counts(std::int32_t node_count_so_far, std::int32_t elapsed_ms) {
+    std::uint32_t nodes = static_cast<std::uint32_t>(node_count_so_far);
+    std::int32_t elapsed = elapsed_ms > 0 ? elapsed_ms : 0;
+    std::uint64_t nps = std::uint64_t{nodes} * 1000u / static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 1);
+    output_add(" nodes %u nps %llu time %d", nodes, static_cast<unsigned long long>(nps), elapsed);
 }
 
 // Prints the report of one finished iteration as an info line.
@@ -383,24 +414,65 @@ void report_iteration(const IterationReport &report) {
     } else {
         output_add("cp %d", score);
     }
-    std::uint32_t nodes = static_cast<std::uint32_t>(report.nodes);
-    std::int32_t elapsed = report.elapsed_ms > 0 ? report.elapsed_ms : 0;
-    std::uint64_t nps = std::uint64_t{nodes} * 1000u / static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 1);
-    output_add(" nodes %u nps %llu time %d pv", nodes, static_cast<unsigned long long>(nps), elapsed);
+    add_counts(report.nodes, report.elapsed_ms);
+    output_add(" pv");
     for (int j = 0; j < report.pv_length; ++j) output_add(" %s", uci_move_text(report.pv[j]));
     output_send();
 }
 
-// Ends the search of one go line with its bestmove. The search stops being pending first: a
-// client may send its next go as soon as it reads bestmove, and the input reader must then take
-// that go as the first of a new run, with the stop that ended this search forgotten.
+// Prints the progress of a long search as an info line: the iteration under way and, once the
+// search has run CURRMOVE_AFTER_MS, the root move it is on.
+void report_progress(const ProgressReport &report) {
+    output_start();
+    output_add("info depth %d", report.depth);
+    if (report.elapsed_ms >= CURRMOVE_AFTER_MS && report.move != 0)
+        output_add(" currmove %s currmovenumber %d", uci_move_text(report.move), report.move_number);
+    add_counts(report.nodes, report.elapsed_ms);
+    output_send();
+}
+
+// Ends the search of one go line with its bestmove. The search is counted answered first: a
+// client may send its next go as soon as it reads bestmove, and a stop it sends after that go
+// must find it pending.
 void send_best_move(const char *move_text) {
-    searches_pending.fetch_sub(1);
+    gos_answered.fetch_add(1);
     engine_print("bestmove %s\n", move_text);
+}
+
+// Gives the move of a go: with a book move one info line that says so, then bestmove and the
+// reply the engine expects, when it has one (a client pondering searches that reply next).
+void give_move(Move m) {
+    int from_book = engine_nodes() == 0;
+    Move reply = engine_expected_reply(m);
+    char text[2][8];
+    std::snprintf(text[0], sizeof text[0], "%s", uci_move_text(m));
+    std::snprintf(text[1], sizeof text[1], "%s", reply != 0 ? uci_move_text(reply) : "");
+    if (from_book)
+        engine_print("info score cp 0 pv %s%s%s string book move\n", text[0], reply != 0 ? " " : "", text[1]);
+    output_start();
+    output_add("%s", text[0]);
+    if (reply != 0) output_add(" ponder %s", text[1]);
+    send_best_move(output);
+}
+
+// Numbers the search of the go line now carried out and gives it the stop that was read for it.
+// The request is cleared before the check: a stop for this search read in between sets it again,
+// and one read for an earlier search can no longer come, since this go was read after it.
+void begin_search_of_go() {
+    engine_clear_stop();
+    search_number += 1;
+    if (stopped_through >= search_number) engine_stop();
 }
 
 // Reads the go command's limits, searches and prints bestmove.
 void handle_go(const char *p) {
+    begin_search_of_go();
+    if (position_refused) {
+        engine_print("info string go: the last position was refused; no move until a position is accepted\n");
+        send_best_move("0000");
+        return;
+    }
+
     // Step 1. The limits; a bad one is reported and left out.
     // Unset limits are INT32_MIN: a clock may be given below zero, when the interface runs late.
     constexpr std::int32_t UNSET = INT32_MIN;
@@ -471,8 +543,13 @@ void handle_go(const char *p) {
         if (budget < 0 || t < budget) budget = static_cast<std::int32_t>(t);
     }
     if (budget > UNLIMITED_TIME_MS) budget = UNLIMITED_TIME_MS;
-    bool limited = budget >= 0 || depth != UNSET || nodes != UNSET || mate != UNSET;
-    search_open_ended = infinite || !limited;  // a go with no limit at all runs until stop
+    if (budget < 0 && !infinite && depth == UNSET && nodes == UNSET && mate == UNSET) {
+        // No limit at all, or only the other side's clock: a short search rather than one without end.
+        budget = NO_LIMIT_BUDGET_MS;
+        engine_print("info string go: no time for %s and no other limit; searching %d ms\n",
+                     us == ENGINE_WHITE ? "white (wtime)" : "black (btime)", budget);
+    }
+    search_open_ended = infinite;
     search_pondering = ponder;
 
     EngineLimits limits = ENGINE_NO_LIMITS;
@@ -494,7 +571,7 @@ void handle_go(const char *p) {
     engine_set_limits(limits);
     if (ponder && budget >= 0) {
         ponder_budget_ms = budget;
-        if (ponderhit_arrived) engine_hold_clock(0);
+        if (ponderhit_through >= search_number) engine_hold_clock(0);
     }
 
     // Step 5. The book only for a game from the start position, and only with OwnBook.
@@ -510,8 +587,8 @@ void handle_go(const char *p) {
         engine_print("info string level %d Elo (%s), seed %d\n", elo, limit_strength ? "UCI_Elo" : "Skill Level",
                      level_seed);
     engine_set_play({multi_pv, elo, static_cast<std::uint32_t>(level_seed)});
-    SearchHooks hooks = {nullptr, &report_iteration, true};
-    Move m = engine_search(hooks);
+    SearchHooks hooks = {nullptr, &report_iteration, true, &report_progress};
+    Move m = engine_search_reporting_progress(hooks);
     if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
 
     if (m == 0) m = engine_first_legal_move();
@@ -520,7 +597,7 @@ void handle_go(const char *p) {
     engine_set_limits(limits);
     ponder_budget_ms = -1;
     search_open_ended = search_pondering = 0;
-    send_best_move(uci_move_text(m));
+    give_move(m);
 }
 
 }  // namespace
@@ -528,7 +605,9 @@ void handle_go(const char *p) {
 void uci_begin() {
     engine_init();
     game_from_start = 1;
+    position_refused = 0;
     own_book = 1;
+    ponder_allowed = 0;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
     limit_strength = 0;
     uci_elo = ENGINE_ELO_MAX;
@@ -538,8 +617,8 @@ void uci_begin() {
     book_path[0] = '\0';
     close_book();
     book_reported = 0;
-    searches_pending = 0;
-    stop_arrived = ponderhit_arrived = 0;
+    gos_read = gos_answered = stopped_through = ponderhit_through = 0;
+    search_number = 0;
     ponder_budget_ms = -1;
     engine_clear_stop();
     engine_set_limits(ENGINE_NO_LIMITS);
@@ -549,27 +628,22 @@ int uci_accept(const char *line) {
     const char *p = skip_blanks(line);
     const char *e = word_end(p);
     if (word_is(p, e, "go")) {
-        // The first search of a run starts with nothing pending from one that has ended.
-        if (searches_pending.fetch_add(1) == 0) {
-            stop_arrived = 0;
-            ponderhit_arrived = 0;
-            ponder_budget_ms = -1;
-            engine_clear_stop();
-        }
+        gos_read.fetch_add(1);
         return UCI_QUEUED;
     }
-    if (searches_pending == 0) return UCI_QUEUED;
+    int read = gos_read;
+    if (gos_answered >= read) return UCI_QUEUED;  // no search pending
     if (word_is(p, e, "isready")) {
         engine_print("readyok\n");
         return UCI_ANSWERED;
     }
     if (word_is(p, e, "stop") || word_is(p, e, "quit")) {
-        stop_arrived = 1;
-        engine_stop();
+        stopped_through = read;
+        engine_stop();  // the search running now was read before this line
         return word_is(p, e, "quit") ? UCI_QUEUED : UCI_ANSWERED;
     }
     if (word_is(p, e, "ponderhit")) {
-        ponderhit_arrived = 1;
+        ponderhit_through = read;
         std::int32_t budget = ponder_budget_ms;
         if (budget >= 0) engine_start_clock(budget);
         return UCI_ANSWERED;
@@ -609,6 +683,6 @@ int uci_execute(const char *line) {
 int uci_take_line(const char *line) { return uci_accept(line) == UCI_QUEUED ? uci_execute(line) : 1; }
 
 int uci_search_released() {
-    if (stop_arrived) return 1;
-    return search_pondering && !search_open_ended && ponderhit_arrived;
+    if (stopped_through >= search_number) return 1;
+    return search_pondering && !search_open_ended && ponderhit_through >= search_number;
 }

@@ -17,6 +17,8 @@ std::atomic<std::int32_t> search_stop_ms;
 std::atomic<int> search_stop_request;
 std::atomic<int> search_clock_held;
 std::uint32_t search_node_limit;
+void (*search_progress_hook)(std::uint32_t now);
+std::int32_t search_progress_ms;
 int search_aborted;
 std::jmp_buf abort_context;
 Move first_root_move_done;
@@ -27,12 +29,15 @@ constexpr int PLY_LIMIT = PLY_CAPACITY - 2;
 constexpr int GAME_LIMIT = GAME_HISTORY_CAPACITY - 2;
 constexpr std::int32_t FIFTY_MOVE_LIMIT = 100;
 
-// Counts the node and, every 256 nodes, leaves the search through abort_context when time is up,
-// a stop was requested or the node limit is reached.
+// Counts the node and, every 256 nodes, reports progress when it is due, and leaves the search
+// through abort_context when time is up, a stop was requested or the node limit is reached.
 inline void poll_time() {
     node_count = static_cast<std::int32_t>(static_cast<std::uint32_t>(node_count) + 1u);  // wraps, never overflows
     if ((node_count & 255) != 0) return;
     std::uint32_t now = platform_tick();
+    if (search_progress_hook != nullptr &&
+        static_cast<std::int32_t>(now - static_cast<std::uint32_t>(search_progress_ms)) >= 0)
+        search_progress_hook(now);
     // The held flag is read first (acquire), so that a stop tick moved before its release is seen.
     bool timed = search_clock_held.load(std::memory_order_acquire) == 0;
     std::uint32_t stop = static_cast<std::uint32_t>(search_stop_ms.load(std::memory_order_relaxed));

@@ -29,6 +29,10 @@ extern std::atomic<int> search_stop_request;
 extern std::atomic<int> search_clock_held;
 // Nonzero: the search stops at the first clock poll at or past this many nodes.
 extern std::uint32_t search_node_limit;
+// Called by the clock poll with the tick it read, once that tick reaches search_progress_ms
+// (wrap-safe); null for none. It may report but must change nothing the search reads.
+extern void (*search_progress_hook)(std::uint32_t now);
+extern std::int32_t search_progress_ms;
 extern int search_aborted;
 extern std::jmp_buf abort_context;
 extern Move first_root_move_done;

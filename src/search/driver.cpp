@@ -15,9 +15,15 @@ std::int32_t time_limit_ms;
 std::int32_t depth_limit;
 std::int32_t search_start_ms;
 const DeepeningMethod *deepening_method;
+Move finished_line[2];
+std::int32_t iteration_depth;
 
 void report_line(const SearchHooks &hooks, std::int32_t line, std::int32_t depth, std::int32_t score, const Move *pv,
                  std::int32_t pv_length) {
+    if (line == 1) {
+        finished_line[0] = pv_length > 0 ? pv[0] : 0;
+        finished_line[1] = pv_length > 1 ? pv[1] : 0;
+    }
     if (hooks.iteration == nullptr) return;
     IterationReport report;
     report.line = line;
@@ -57,16 +63,20 @@ void find_best_move(const SearchHooks &hooks) {
     search_ply = 0;
     node_count = 0;
     first_root_move_done = 0;
+    finished_line[0] = finished_line[1] = 0;
     std::memset(pv_table, 0, sizeof pv_table);
     std::memset(history_scores, 0, sizeof history_scores);
 
-    // Step 4. Iterative deepening until the depth limit or a mate.
+    // Step 4. Iterative deepening until the depth limit or a mate; a progress report, when one is
+    // asked for (search_progress_hook), first comes a report interval after the start.
     if (hooks.started != nullptr) hooks.started();
+    search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
     if (deepening_method != nullptr) {
         deepening_method->deepen(hooks);
         return;
     }
     for (std::int32_t d = 1; d <= depth_limit && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
+        iteration_depth = d;
         pv_follow = 1;
         std::int32_t score = alpha_beta(-MATE_SCORE, MATE_SCORE, d);
         report_line(hooks, 1, d, score, pv_table[0], pv_length[0]);

@@ -29,14 +29,32 @@ struct IterationReport {
     std::int32_t pv_length;
 };
 
+// How often a search in progress is reported, at most.
+constexpr std::int32_t SEARCH_PROGRESS_INTERVAL_MS = 1000;
+
+// The search in progress: the iteration under way, the nodes so far, the milliseconds since the
+// search began, and the root move being searched (0 before the first) with its place in the
+// order the root moves are tried, from 1.
+struct ProgressReport {
+    std::int32_t depth;
+    std::int32_t nodes;
+    std::int32_t elapsed_ms;
+    Move move;
+    std::int32_t move_number;
+};
+
 // What the caller hears of a search: started runs once when a search (not a book move) begins,
-// iteration after every finished iteration. Either may be null; the search itself prints nothing.
-// Only timed reports carry elapsed_ms (else -1): each costs a clock read, and the clock is
-// otherwise read only by the time polls.
+// iteration after every finished iteration, and progress, for a search run through the engine
+// API's engine_search_reporting_progress, every SEARCH_PROGRESS_INTERVAL_MS or a little more
+// while it searches (from the clock polls, at no extra clock read). Any may be null;
+// the search itself prints nothing, and what it searches does not depend on them. Only timed
+// reports carry elapsed_ms (else -1): each costs a clock read, and the clock is otherwise read
+// only by the time polls.
 struct SearchHooks {
     void (*started)();
     void (*iteration)(const IterationReport &report);
     bool timed;
+    void (*progress)(const ProgressReport &report) = nullptr;
 };
 
 // The hooks of a search nobody watches.
@@ -58,6 +76,13 @@ extern const DeepeningMethod *deepening_method;
 // variation pv of pv_length moves.
 void report_line(const SearchHooks &hooks, std::int32_t line, std::int32_t depth, std::int32_t score, const Move *pv,
                  std::int32_t pv_length);
+
+// The depth of the iteration under way.
+extern std::int32_t iteration_depth;
+
+// The first two moves of the line of the last iteration the search finished (0 where it has
+// none): with the line the stopped iteration had reached, what the reply it expects comes from.
+extern Move finished_line[2];
 
 // Searches the game position and leaves the move to play in pv_table[0][0] (0 when none).
 void find_best_move(const SearchHooks &hooks);

@@ -116,6 +116,7 @@ void deepen(const SearchHooks &hooks) {
 
     // Step 2. Iterative deepening, each iteration line by line, until the depth limit or a mate.
     for (std::int32_t d = 1; d <= last_depth && d < INT32_MAX; ++d) {
+        iteration_depth = d;
         for (found_now = 0; found_now < wanted; ++found_now) {
             follow_line(finished, found_now, found_now);
             pv_follow = 1;

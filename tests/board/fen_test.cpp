@@ -40,6 +40,7 @@ TEST_F(FenReader, TakesFourToSixFieldsSeparatedByAnyBlanks) {
         {"4k3/8/8/8/8/8/8/4K3 b - -", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 12", "4k3/8/8/8/8/8/8/4K3 w - - 12 1"},
         {"  4k3/8/8/8/8/8/8/4K3\tw  -\n- 5 60 ", "4k3/8/8/8/8/8/8/4K3 w - - 5 1"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 99999999999999999999", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},  // past any int
     };
     for (const auto &c : cases) {
         ASSERT_EQ(set_position_from_fen(c.fen), nullptr) << c.fen;
@@ -83,6 +84,7 @@ const BadFen bad_fens[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - 10001 1",
      "bad FEN: half-move clock field: '10001' is not a whole number from 0 to 10000"},
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1.5", "bad FEN: move number field: '1.5' is not a whole number"},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 -3", "bad FEN: move number field: '-3' is not a whole number"},
     {"8/8/8/8/8/8/8/4K3 w - - 0 1", "bad FEN: position: black has no king"},
     {"4k3/8/8/8/8/8/8/8 w - - 0 1", "bad FEN: position: white has no king"},
     {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "bad FEN: position: white has more than one king"},
@@ -107,6 +109,44 @@ TEST_F(FenReader, NamesTheBadFieldAndItsReasonAndLeavesThePositionUntouched) {
         EXPECT_STREQ(set_position_from_fen(bad.fen), bad.error) << bad.fen;
         EXPECT_TRUE(BoardState::now() == before) << bad.fen;
         EXPECT_EQ(game_ply, ply) << bad.fen;
+    }
+}
+
+TEST_F(FenReader, APlacementAloneIsCompletedAsOtherToolsCompleteIt) {
+    const struct {
+        const char *fen;
+        const char *written;  // null: refused with error
+        const char *error;
+        int completed;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         nullptr, 1},
+        {" r3k3/8/8/8/8/8/8/4K2R\t", "r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1", nullptr, 1},  // the rights it allows
+        {"4k2r/8/8/8/8/8/8/R2K3R", "4k2r/8/8/8/8/8/8/R2K3R w k - 0 1", nullptr, 1},
+        {"4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", nullptr, 1},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 3 9", "4k3/8/8/8/8/8/8/4K3 b - - 3 1", nullptr, 0},  // a whole FEN as before
+        // Still refused: what is impossible with White to move, a bad board, too few fields.
+        {"4k3/4R3/8/8/8/8/8/4K3", nullptr, "bad FEN: position: the side not to move is in check", 0},
+        {"4k3/8/8/8/8/8/8/4KK2", nullptr, "bad FEN: position: white has more than one king", 0},
+        {"4k3/8/8/8/8/8/4K3", nullptr, "bad FEN: board field: '4k3/8/8/8/8/8/4K3' does not have 8 ranks of 8 squares",
+         0},
+        {"4k3/8/8/8/8/8/8/4K3 b", nullptr, "bad FEN: fields: a FEN has 4 to 6 fields separated by blanks", 0},
+        {"", nullptr, "bad FEN: fields: a FEN has 4 to 6 fields separated by blanks", 0},
+    };
+    for (const auto &c : cases) {
+        set_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        const BoardState before = BoardState::now();
+        int completed = -1;
+        const char *error = set_position_from_fen_or_placement(c.fen, &completed);
+        EXPECT_EQ(completed, c.completed) << c.fen;
+        if (c.written == nullptr) {
+            EXPECT_STREQ(error, c.error) << c.fen;
+            EXPECT_TRUE(BoardState::now() == before) << c.fen;
+        } else {
+            EXPECT_EQ(error, nullptr) << c.fen << ": " << error;
+            EXPECT_STREQ(position_to_fen(), c.written);
+            EXPECT_EQ(position_ok(), 1) << c.fen;
+        }
     }
 }
 

@@ -85,9 +85,11 @@ finish() {
 # Prints the microseconds since the epoch.
 now() { echo "${EPOCHREALTIME/./}"; }
 
-# Masks what differs from run to run and system to system: time, speed, the book's folder.
+# Masks what differs from run to run and system to system: time, speed, the book's folder, and
+# the progress lines of a search that runs past a second (an iteration's lines carry a score).
 mask() {
-    sed -E -e 's/ nps [0-9]+ time [0-9]+ / nps N time N /' \
+    sed -E -e '/^info depth [0-9]+ (currmove [a-h1-8nbrq]+ currmovenumber [0-9]+ )?nodes /d' \
+        -e 's/ nps [0-9]+ time [0-9]+ / nps N time N /' \
         -e 's/^(option name BookFile type string default ).*(book\.txt)$/\1FOLDER\2/'
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,8 @@ TEST(UciProgram, IsreadyIsAnsweredAndStopTakenWhileSearching) {
     EXPECT_EQ(engine.index_of("bestmove"), -1);  // the search goes on
     engine.send("stop\n");
     std::string best = engine.wait_for("bestmove ");
-    EXPECT_EQ(best.size(), 13u) << best;
+    EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?")))
+        << best;
     // The engine takes the next conversation as a fresh one.
     engine.send("position startpos moves e2e4 e7e5\ngo depth 3\n");
     EXPECT_NE(engine.wait_for("bestmove "), "");
@@ -133,6 +135,26 @@ TEST(UciProgram, IsreadyIsAnsweredAndStopTakenWhileSearching) {
     EXPECT_EQ(engine.wait_for("readyok"), "readyok");
     engine.send("quit\n");
     EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+TEST(UciProgram, AStopSentWithTheNextGoEndsOnlyTheSearchBeforeIt) {
+    // One write holds the stop and the next search, as clients send them on a ponder miss.
+    for (const char *between : {"", "isready\n"}) {
+        UciProgram engine;
+        engine.send("setoption name OwnBook value false\nposition startpos\ngo infinite\n");
+        ASSERT_NE(engine.wait_for("info depth 3 "), "");
+        engine.send(std::string("stop\n") + between + "position startpos moves e2e4\ngo infinite\n");
+        ASSERT_NE(engine.wait_for("bestmove "), "");
+        // The second search goes on to depth 3 rather than giving a move unsearched.
+        std::string line;
+        do line = engine.wait_for("");
+        while (!line.empty() && line.rfind("info depth 3 ", 0) != 0 && line.rfind("bestmove ", 0) != 0);
+        EXPECT_EQ(line.substr(0, 13), "info depth 3 ") << between;
+        engine.send("stop\n");
+        EXPECT_NE(engine.wait_for("bestmove "), "");
+        engine.send("quit\n");
+        EXPECT_EQ(engine.wait_exit(), 0);
+    }
 }
 
 TEST(UciProgram, PonderhitStartsTheClockAndAMoveFollows) {
@@ -143,6 +165,16 @@ TEST(UciProgram, PonderhitStartsTheClockAndAMoveFollows) {
     EXPECT_EQ(engine.wait_for("readyok"), "readyok");
     EXPECT_EQ(engine.index_of("bestmove"), -1);
     engine.send("ponderhit\n");  // about 70 ms of budget: the move comes without a stop
+    EXPECT_NE(engine.wait_for("bestmove "), "");
+    engine.send("quit\n");
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+TEST(UciProgram, AGoWithOnlyTheOtherSidesClockGetsAMoveWithoutAStop) {
+    UciProgram engine;
+    engine.send("setoption name OwnBook value false\nposition startpos moves e2e4\ngo wtime 1000 winc 0\n");
+    EXPECT_EQ(engine.wait_for("info string go: "),
+              "info string go: no time for black (btime) and no other limit; searching 100 ms");
     EXPECT_NE(engine.wait_for("bestmove "), "");
     engine.send("quit\n");
     EXPECT_EQ(engine.wait_exit(), 0);
@@ -177,6 +209,36 @@ TEST(UciProgram, AVeryLongLineIsCutAndTheConversationGoesOn) {
     EXPECT_EQ(engine.wait_for("readyok"), "readyok");
     engine.send("quit\n");
     EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+TEST(UciProgram, ANulByteEndsNothingButWhatTheEngineReadsOfItsLine) {
+    using namespace std::string_literals;
+    // Each script goes in one write; the line after the NUL byte must be taken as a line of its
+    // own. The replies may come in either order (isready is answered during a search).
+    struct Case {
+        std::string script;
+        int readyoks, bestmoves;
+    } cases[] = {
+        {"isready\0\nisready\n"s, 2, 0},
+        {"isready\0junk\nisready\n"s, 2, 0},
+        {"setoption name OwnBook value false\ngo depth 1\0\nisready\n"s, 1, 1},
+    };
+    for (const Case &c : cases) {
+        UciProgram engine;
+        engine.send(c.script);
+        int readyoks = 0, bestmoves = 0;
+        while (readyoks < c.readyoks || bestmoves < c.bestmoves) {
+            std::string line = engine.wait_for("");
+            if (line.empty()) break;
+            readyoks += line == "readyok";
+            bestmoves += line.rfind("bestmove ", 0) == 0;
+        }
+        EXPECT_EQ(readyoks, c.readyoks) << c.script;
+        EXPECT_EQ(bestmoves, c.bestmoves) << c.script;
+        engine.send("quit\n");
+        EXPECT_EQ(engine.wait_exit(), 0);
+        EXPECT_EQ(engine.index_of("info string unknown command"), -1);
+    }
 }
 
 }  // namespace

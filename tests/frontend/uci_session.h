@@ -65,7 +65,14 @@ protected:
     // Returns the move of the one bestmove line of text, or "" when there is not exactly one.
     static std::string best_move(const std::string &text) {
         auto lines = lines_starting(text, "bestmove ");
-        return lines.size() == 1 ? lines[0].substr(9) : "";
+        return lines.size() == 1 ? lines[0].substr(9, lines[0].find(' ', 9) - 9) : "";
+    }
+
+    // Returns the expected reply of the one bestmove line of text ("bestmove X ponder Y"), or "".
+    static std::string ponder_move(const std::string &text) {
+        auto lines = lines_starting(text, "bestmove ");
+        std::size_t at = lines.size() == 1 ? lines[0].find(" ponder ") : std::string::npos;
+        return at == std::string::npos ? "" : lines[0].substr(at + 8);
     }
 
     // Returns 1 when text, a move in UCI form, is legal in the current game position.

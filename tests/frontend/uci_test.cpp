@@ -53,14 +53,15 @@ std::vector<Iteration> console_iterations(const std::string &output) {
     return found;
 }
 
-// Returns the info lines in output as iterations, checking the fields every line must carry.
+// Returns the info lines of finished iterations in output as iterations, checking the fields
+// every such line must carry (the progress lines of a search under way carry no score).
 std::vector<Iteration> uci_iterations(const std::string &output) {
     std::vector<Iteration> found;
     static const std::regex row(
         R"(^info depth (\d+) score ((?:cp|mate) -?\d+) nodes (\d+) nps (\d+) time (\d+) pv((?: [a-h][1-8][a-h][1-8][nbrq]?)*)$)");
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("info depth", 0) != 0) continue;
+        if (line.rfind("info depth", 0) != 0 || line.find(" score ") == std::string::npos) continue;
         std::smatch m;
         EXPECT_TRUE(std::regex_match(line, m, row)) << line;
         if (m.empty()) continue;
@@ -77,6 +78,7 @@ TEST_F(UciHandshake, UciNamesTheEngineAndItsOptions) {
               "id name pocketknight 1.0.0\n"
               "id author the pocketknight developers\n"
               "option name OwnBook type check default true\n"
+              "option name Ponder type check default false\n"
               "option name BookFile type string default " +
                   book_dir_ + "book.txt\n" +
                   "option name Move Overhead type spin default 30 min 0 max 5000\n"
@@ -106,6 +108,9 @@ TEST_F(UciHandshake, OptionsAreSetAndBadOnesReported) {
          "info string Move Overhead takes a number of milliseconds, not 'soon'\n"},
         {"setoption name OwnBook value maybe", "info string OwnBook takes true or false, not 'maybe'\n"},
         {"setoption name OwnBook", "info string OwnBook takes true or false, not ''\n"},
+        {"setoption name Ponder value true", ""},
+        {"setoption name Ponder value false", ""},
+        {"setoption name Ponder value 1", "info string Ponder takes true or false, not '1'\n"},
         {"setoption name Hash value 64", "info string unknown option: Hash\n"},
         {"setoption name Clear Hash", "info string unknown option: Clear Hash\n"},
         {"setoption OwnBook true", "info string setoption needs: name NAME [value VALUE]\n"},
@@ -127,9 +132,9 @@ TEST_F(UciHandshake, BadInputGetsAMessageAndTheEngineGoesOn) {
         {"xboard", "info string unknown command: xboard\n"},
         {"  Uci", "info string unknown command: Uci\n"},
         {std::string(100000, 'x'), "info string unknown command: " + std::string(64, 'x') + "\n"},
-        {"position", "info string position needs startpos or fen, not ''\n"},
-        {"position startpos e2e4", "info string position: expected moves, not 'e2e4'\n"},
-        {"position somewhere", "info string position needs startpos or fen, not 'somewhere'\n"},
+        {"position", "info string position needs startpos or fen, not ''; position refused\n"},
+        {"position startpos e2e4", "info string position: expected moves, not 'e2e4'; position refused\n"},
+        {"position somewhere", "info string position needs startpos or fen, not 'somewhere'; position refused\n"},
     };
     for (const Case &c : cases) EXPECT_EQ(send(c.line), c.reply) << c.line.substr(0, 80);
     EXPECT_EQ(send("isready"), "readyok\n");
@@ -151,7 +156,33 @@ TEST_F(UciPosition, MovesInUciFormArePlayedFromEitherStart) {
     EXPECT_STREQ(position_to_fen(), "4k3/8/8/8/8/8/8/4K2R w K - 0 1");
 }
 
-TEST_F(UciPosition, ABadFenIsNamedAndLeavesThePositionAsItWas) {
+TEST_F(UciPosition, APlacementAloneIsCompletedAndSaidSoAndAnyMoveNumberIsRead) {
+    struct Case {
+        const char *line;
+        const char *reply;
+        const char *fen;  // the position afterwards
+    } cases[] = {
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR moves e2e4",
+         "info string a placement-only FEN, taken as rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/R3K2R",
+         "info string a placement-only FEN, taken as 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\n",
+         "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R b K - 12 4294967296", "", "4k3/8/8/8/8/8/8/4K2R b K - 12 1"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 99999999999999999999999 moves e1g1", "",
+         "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(send(c.line), c.reply) << c.line;
+        EXPECT_STREQ(position_to_fen(), c.fen) << c.line;
+        EXPECT_TRUE(is_legal(best_move(send("go depth 1")))) << c.line;
+    }
+    // With White to move the black king would stand in check: impossible, still refused.
+    EXPECT_EQ(send("position fen 4k3/4R3/8/8/8/8/8/4K3"),
+              "info string bad FEN: position: the side not to move is in check; position refused\n");
+}
+
+TEST_F(UciPosition, ABadFenIsNamedAndRefused) {
     struct Case {
         const char *fen;
         const char *names;  // what the message must say
@@ -176,18 +207,18 @@ TEST_F(UciPosition, ABadFenIsNamedAndLeavesThePositionAsItWas) {
         std::string reply = send(std::string("position fen ") + c.fen + " moves e7e5");
         EXPECT_EQ(reply.rfind("info string bad FEN: ", 0), 0u) << c.fen << "\n" << reply;
         EXPECT_NE(reply.find(c.names), std::string::npos) << reply;
-        EXPECT_NE(reply.find("; the position is unchanged\n"), std::string::npos) << reply;
+        EXPECT_NE(reply.find("; position refused\n"), std::string::npos) << reply;
         EXPECT_EQ(lines_starting(reply, "info").size(), 1u) << reply;  // the moves after it are not tried
         EXPECT_EQ(position_to_fen(), before) << c.fen;
         EXPECT_EQ(game_ply, 1) << c.fen;
-        EXPECT_TRUE(is_legal(best_move(send("go depth 1")))) << c.fen;  // the kept game goes on
+        EXPECT_EQ(best_move(send("go depth 1")), "0000") << c.fen;  // no move of the game before it
     }
     // Longer than any position: refused before the reader sees it.
     std::string reply = send("position fen " + std::string(300, '8'));
-    EXPECT_EQ(reply, "info string bad FEN: longer than any position; the position is unchanged\n");
+    EXPECT_EQ(reply, "info string bad FEN: longer than any position; position refused\n");
 }
 
-TEST_F(UciPosition, AnUnplayableMoveKeepsTheMovesBeforeIt) {
+TEST_F(UciPosition, AnUnplayableMoveRefusesThePosition) {
     struct Case {
         const char *start;  // the position's start, and the moves up to the bad one
         const char *bad;
@@ -208,13 +239,30 @@ TEST_F(UciPosition, AnUnplayableMoveKeepsTheMovesBeforeIt) {
         {"fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves", "e1e2q", "unreadable or impossible"},
     };
     for (const Case &c : cases) {
-        send(std::string("position ") + c.start);
-        std::string expected = position_to_fen();
         std::string line = std::string("position ") + c.start + " " + c.bad + " d2d4";
-        EXPECT_EQ(send(line), std::string("info string ") + c.reason + " move '" + c.bad +
-                                  "': the position is kept up to the move before it\n")
+        EXPECT_EQ(send(line), std::string("info string ") + c.reason + " move '" + c.bad + "'; position refused\n")
             << line;
-        EXPECT_EQ(position_to_fen(), expected) << line;
+        EXPECT_EQ(best_move(send("go depth 1")), "0000") << line;
+    }
+}
+
+TEST_F(UciPosition, AfterARefusedPositionGoGivesTheNullMoveUntilAPositionIsAccepted) {
+    // The side not to move is in check: a client that sent it must not get a move of the game before.
+    send("setoption name OwnBook value false\nposition startpos moves g2g4");
+    const std::string refused =
+        "info string go: the last position was refused; no move until a position is accepted\n"
+        "bestmove 0000\n";
+    EXPECT_EQ(send("position fen 6k1/8/8/8/8/8/r7/1r4K1 b - - 0 1"),
+              "info string bad FEN: position: the side not to move is in check; position refused\n");
+    for (const char *go : {"go depth 3", "go infinite", "go wtime 1000 btime 1000", "go ponder", "go"})
+        EXPECT_EQ(send(go), refused) << go;
+    EXPECT_EQ(send("ucinewgame\ngo depth 1"), refused);  // a new game is no position yet
+    for (const char *accepted :
+         {"position startpos", "position fen 6k1/8/8/8/8/8/r7/6K1 b - - 0 1", "position startpos moves e2e4"}) {
+        send("position startpos moves e2e5");
+        std::string out = send(std::string(accepted) + "\ngo depth 2");
+        EXPECT_EQ(uci_iterations(out).size(), 2u) << accepted << "\n" << out;
+        EXPECT_TRUE(is_legal(best_move(out))) << accepted << "\n" << out;
     }
 }
 
@@ -320,17 +368,102 @@ TEST_F(UciSearch, WithNoLegalMoveTheMoveIsNull) {
     }
 }
 
+TEST_F(UciSearch, ALongSearchReportsItsProgressAboutOnceASecondAndSearchesTheSameTree) {
+    send("setoption name OwnBook value false\nposition startpos moves e2e4 e7e5");
+    std::string plain = send("go depth 7");
+    // Every clock read adds 5 ms; the stop comes at the 2000th read, some 10 s in.
+    std::string out;
+    {
+        FakeClockScope clock(1000, 5);
+        fake_clock::on_read(2000, [] { uci_accept("stop"); });
+        out = send("go infinite");
+    }
+    static const std::regex progress(
+        R"(^info depth (\d+)(?: currmove ([a-h][1-8][a-h][1-8][nbrq]?) currmovenumber (\d+))? nodes (\d+) nps (\d+) time (\d+)$)");
+    int reports = 0, last_depth = 0, last_time = 0;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("info depth ", 0) != 0) continue;
+        std::smatch m;
+        if (line.find(" score ") != std::string::npos) {
+            last_depth = std::stoi(line.substr(11));
+            continue;
+        }
+        ASSERT_TRUE(std::regex_match(line, m, progress)) << line;
+        ++reports;
+        int time = std::stoi(m[6]);
+        EXPECT_EQ(std::stoi(m[1]), last_depth + 1) << line;  // the iteration under way
+        EXPECT_GE(time - last_time, 1000) << line;
+        EXPECT_LT(time - last_time, 1100) << line;
+        EXPECT_EQ(m[2].matched, time >= 3000) << line;  // the root move from the third second on
+        if (m[2].matched) {
+            EXPECT_TRUE(is_legal(m[2])) << line;
+            EXPECT_GE(std::stoi(m[3]), 1) << line;
+            EXPECT_LE(std::stoi(m[3]), ply_first_move[1]) << line;
+        }
+        last_time = time;
+    }
+    EXPECT_GE(reports, 8) << out;
+    // The lines change nothing: the iterations are those of the same search without them.
+    std::vector<Iteration> timed = uci_iterations(out), all = uci_iterations(plain);
+    ASSERT_LE(timed.size(), all.size()) << out;
+    EXPECT_EQ(timed, std::vector<Iteration>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(timed.size())));
+    EXPECT_TRUE(is_legal(best_move(out))) << out;
+}
+
+TEST_F(UciSearch, TheMoveComesWithTheReplyItsLineExpects) {
+    send("setoption name OwnBook value false");
+    const char *const positions[] = {"startpos moves e2e4 e7e5 g1f3",
+                                     "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+    static std::uint64_t stop_at;
+    for (const char *position : positions) {
+        // A finished search: the reply is the second move of the last line.
+        send(std::string("position ") + position);
+        std::string out = send("go depth 4");
+        std::string pv = uci_iterations(out).back().pv;
+        EXPECT_EQ(best_move(out) + " " + ponder_move(out), pv.substr(0, pv.find(' ', pv.find(' ') + 1))) << out;
+
+        // Stopped anywhere, in an iteration that has chosen a new move or not yet: the reply is
+        // one of that move's line, legal after it.
+        for (stop_at = 1; stop_at < 400; stop_at += 13) {
+            send(std::string("position ") + position);
+            FakeClockScope clock(1000, 0);
+            fake_clock::on_read(stop_at, [] { uci_accept("stop"); });
+            out = send("go infinite");
+            std::string move = best_move(out), reply = ponder_move(out);
+            ASSERT_TRUE(is_legal(move)) << out;
+            std::vector<Iteration> finished = uci_iterations(out);
+            if (!finished.empty() && finished.back().pv.rfind(move + " ", 0) == 0) {
+                EXPECT_NE(reply, "") << out;  // the move of a finished line of two moves or more
+            }
+            if (reply.empty()) continue;
+            send(std::string("position ") + position +
+                 (std::string(position).find(" moves") == std::string::npos ? " moves " : " ") + move);
+            EXPECT_TRUE(is_legal(reply)) << position << " / " << move << " " << reply << " at read " << stop_at;
+        }
+    }
+    // A mate in one has no reply to expect.
+    send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    EXPECT_EQ(lines_starting(send("go depth 3"), "bestmove "), std::vector<std::string>{"bestmove a1a8"});
+}
+
 TEST_F(UciSearch, TheBookAnswersOnlyAGameFromTheStartPosition) {
-    write_book("e2e4 e7e5 g1f3\n");
+    // After e2e4 the book gives e7e5 twice and c7c5 once: e7e5 is the reply it expects.
+    write_book("e2e4 c7c5\ne2e4 e7e5 g1f3\ne2e4 e7e5 g1f3 b8c6\n");
     write_book("d2d4 d7d5\n", "other.txt");
     struct Case {
         const char *setup;
-        const char *reply;  // the whole reply of go depth 1: a book move has no info line
+        const char *reply;  // the whole reply of go depth 1: one info line, then the move and its expected reply
     } cases[] = {
-        {"position startpos", "bestmove e2e4\n"},
-        {"position startpos moves e2e4 e7e5", "bestmove g1f3\n"},
-        {"setoption name BookFile value OTHER\nposition startpos", "bestmove d2d4\n"},
-        {"setoption name BookFile value <default>\nposition startpos", "bestmove e2e4\n"},
+        {"position startpos", "info score cp 0 pv e2e4 e7e5 string book move\nbestmove e2e4 ponder e7e5\n"},
+        {"position startpos moves e2e4 e7e5",
+         "info score cp 0 pv g1f3 b8c6 string book move\nbestmove g1f3 ponder b8c6\n"},
+        {"setoption name BookFile value OTHER\nposition startpos",
+         "info score cp 0 pv d2d4 d7d5 string book move\nbestmove d2d4 ponder d7d5\n"},
+        {"setoption name BookFile value OTHER\nposition startpos moves d2d4",  // the book has no reply after it
+         "info score cp 0 pv d7d5 string book move\nbestmove d7d5\n"},
+        {"setoption name BookFile value <default>\nposition startpos",
+         "info score cp 0 pv e2e4 e7e5 string book move\nbestmove e2e4 ponder e7e5\n"},
         {"setoption name OwnBook value false\nposition startpos", nullptr},
         {"position fen START", nullptr},  // the start position set up from FEN: no book
         {"position fen START moves e2e4 e7e5", nullptr},
@@ -378,11 +511,15 @@ TEST_F(UciLimits, TheBudgetComesFromTheSideToMovesClockLessTheOverhead) {
         std::int32_t budget;
     } cases[] = {
         {"position startpos", "go wtime 60000 btime 1000", 1969},                       // (60000 - 31 * 30) / 30
+        {"position startpos", "go wtime 1000 btime 1000", 26},                          // (1000 - 1000 / 5) / 30
+        {"position startpos", "go wtime 3000 btime 3000", 80},                          // (3000 - 3000 / 5) / 30
+        {"position startpos", "go wtime 1000 btime 1000 winc 10 binc 10", 26},          // (1000 - 1000 / 5) / 30
+        {"position startpos", "go wtime 10000 btime 10000 winc 100 binc 100", 399},     // (10000 + 2900 - 930) / 30
         {"position startpos moves e2e4", "go wtime 60000 btime 30030 binc 400", 1356},  // black's clock
         {"position startpos", "go wtime 10030 movestogo 5", 1970},
         {"position startpos", "go wtime 10030 movestogo 1", 8750},
         {"position startpos", "go movetime 500", 470},
-        {"position startpos", "go movetime 500 wtime 3030", 70},  // the smaller of the two
+        {"position startpos", "go movetime 500 wtime 3030", 80},  // the smaller of the two
         {"position startpos", "go movetime 10", 0},
         {"position startpos", "go wtime 20", 0},
         {"position startpos", "go wtime -500 winc 100", 0},  // a clock below zero is still a clock
@@ -396,6 +533,31 @@ TEST_F(UciLimits, TheBudgetComesFromTheSideToMovesClockLessTheOverhead) {
         uci_begin();
         send("setoption name OwnBook value false");
         EXPECT_EQ(budget_of(c.setup, c.go), c.budget) << c.setup << " / " << c.go;
+    }
+}
+
+TEST_F(UciLimits, AGoWithoutTheMoversClockOrAnyOtherLimitGetsAShortStatedBudget) {
+    struct Case {
+        const char *setup;
+        const char *go;
+        const char *side;
+    } cases[] = {
+        {"position startpos moves e2e4", "go wtime 1000 winc 0", "black (btime)"},  // only the other side's clock
+        {"position startpos", "go btime 1000 binc 100", "white (wtime)"},
+        {"position startpos", "go", "white (wtime)"},
+        {"position startpos", "go winc 100 binc 100 movestogo 5", "white (wtime)"},
+    };
+    for (const Case &c : cases) {
+        send(std::string("setoption name OwnBook value false\n") + c.setup);
+        FakeClockScope clock(1000, kJump);  // every timed search stops at its first poll
+        std::string out = send(c.go);
+        auto messages = lines_starting(out, "info string ");
+        ASSERT_FALSE(messages.empty()) << c.go << "\n" << out;
+        EXPECT_EQ(messages[0],
+                  std::string("info string go: no time for ") + c.side + " and no other limit; searching 100 ms");
+        EXPECT_EQ(time_limit_ms, 100) << c.go;
+        EXPECT_EQ(node_count, 256) << c.go;
+        EXPECT_TRUE(is_legal(best_move(out))) << c.go << "\n" << out;
     }
 }
 
@@ -443,10 +605,10 @@ TEST_F(UciLimits, BadNumbersAreLeftOutWithAMessage) {
     for (const Case &c : cases) {
         std::string out;
         if (c.iterations == 0) {
-            // Nothing valid is left: the search is open-ended and ends at the stop.
-            FakeClockScope clock(1000, 0);
-            fake_clock::on_read(40, [] { uci_accept("stop"); });
+            // Nothing valid is left: the short budget of a go without limits, which the clock ends.
+            FakeClockScope clock(1000, kJump);
             out = send(c.go);
+            EXPECT_EQ(time_limit_ms, 100) << out;
         } else {
             out = send(c.go);
             EXPECT_EQ(uci_iterations(out).size(), c.iterations) << out;
@@ -491,7 +653,7 @@ TEST_F(UciStop, AnOpenEndedSearchThatEndsByItselfWaitsForStop) {
         const char *release;
         int waits;
     } cases[] = {
-        {"go infinite", "stop", 1}, {"go", "stop", 1},         {"go ponder wtime 9000", "ponderhit", 1},
+        {"go infinite", "stop", 1}, {"go", "stop", 0},         {"go ponder wtime 9000", "ponderhit", 1},
         {"go ponder", "stop", 1},   {"go depth 3", "stop", 0}, {"go wtime 9000", "stop", 0},
     };
     for (const Case &c : cases) {
@@ -543,6 +705,29 @@ TEST_F(UciStop, PonderhitStartsTheBudget) {
     EXPECT_TRUE(is_legal(best_move(out))) << out;
 }
 
+TEST_F(UciStop, APonderSearchSearchesTheTreeAnyOtherSearchOfThePositionWould) {
+    send("setoption name OwnBook value false\nposition startpos moves e2e4 e7e5");
+    std::string plain = send("go depth 6");
+    // Ended by itself at its depth (with no way to wait, the move comes at once).
+    std::string pondered = send("go ponder depth 6");
+    EXPECT_EQ(uci_iterations(pondered), uci_iterations(plain));
+    EXPECT_EQ(lines_starting(pondered, "bestmove "), lines_starting(plain, "bestmove "));
+
+    // On the clock: pondering far past the budget, then ponderhit, then the budget runs out. Every
+    // iteration it finished is the plain search's.
+    FakeClockScope clock(1000, 0);
+    fake_clock::on_read(300, [] {
+        fake_clock::set(fake_clock::now() + 100000);
+        EXPECT_EQ(uci_accept("ponderhit"), UCI_ANSWERED);
+        fake_clock::on_read(300, [] { fake_clock::set(fake_clock::now() + 100000); });
+    });
+    std::vector<Iteration> timed = uci_iterations(send("go ponder wtime 60000 btime 60000"));
+    std::vector<Iteration> all = uci_iterations(plain);
+    ASSERT_GE(timed.size(), 3u);
+    ASSERT_LE(timed.size(), all.size());
+    EXPECT_EQ(timed, std::vector<Iteration>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(timed.size())));
+}
+
 TEST_F(UciStop, AStopLeftFromAnEndedSearchDoesNotStopTheNext) {
     send("setoption name OwnBook value false\nposition startpos");
     EXPECT_EQ(uci_accept("go depth 5"), UCI_QUEUED);
@@ -586,6 +771,45 @@ TEST_F(UciStop, AGoSentAsSoonAsBestmoveIsReadIsNotStoppedByTheStopBeforeIt) {
     EXPECT_EQ(search_aborted, 0) << out;
     EXPECT_EQ(uci_iterations(out).size(), 3u) << out;
     EXPECT_TRUE(is_legal(best_move(out))) << out;
+}
+
+TEST_F(UciStop, AStopEndsOnlyTheSearchRunningWhenItIsRead) {
+    // What GUIs and lichess-bot send in one write on a ponder miss: stop, the new position and its
+    // go. The input reader takes them all during the first search, as the program's reader does,
+    // and the engine's thread carries out what was queued once that search has given its move.
+    // The second search must run until a stop of its own, which comes at its 40th clock read.
+    struct Case {
+        const char *go;
+        const char *together;
+    } cases[] = {
+        {"go infinite", "stop\nposition startpos moves e2e4\ngo infinite"},
+        {"go infinite", "stop\nisready\nposition startpos moves e2e4\ngo infinite"},
+        {"go ponder wtime 60000 btime 60000", "stop\nposition startpos moves e2e4 e7e5\ngo wtime 60000 btime 60000"},
+        {"go depth 30", "stop\nstop\nposition startpos\ngo depth 30"},
+    };
+    static std::vector<std::string> queued;
+    static const char *together;
+    for (const Case &c : cases) {
+        uci_begin();
+        send("setoption name OwnBook value false\nposition startpos moves e2e4");
+        queued.clear();
+        together = c.together;
+        FakeClockScope clock(1000, 0);  // still: no budget runs out
+        fake_clock::on_read(30, [] {
+            std::istringstream in(together);
+            for (std::string line; std::getline(in, line);)
+                if (uci_accept(line.c_str()) == UCI_QUEUED) queued.push_back(line);
+        });
+        ASSERT_EQ(uci_accept(c.go), UCI_QUEUED);
+        uci_execute(c.go);
+        EXPECT_EQ(search_aborted, 1) << c.go;
+        std::size_t before = host_.output().size();
+        fake_clock::on_read(40, [] { EXPECT_EQ(uci_accept("stop"), UCI_ANSWERED); });
+        for (const std::string &line : queued) uci_execute(line.c_str());
+        std::string out = host_.output().substr(before);
+        EXPECT_GT(node_count, 256 * 30) << c.together << "\n" << out;
+        EXPECT_TRUE(is_legal(best_move(out))) << c.together << "\n" << out;
+    }
 }
 
 TEST_F(UciStop, QuitDuringASearchStopsItAndEndsTheConversation) {

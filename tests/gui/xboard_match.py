@@ -14,7 +14,10 @@ capture-promotion in front of each side, so that a promotion of ours is always s
 With --uci the engine is pocketknight-uci, which xboard runs through Debian's polyglot adapter
 (-fUCI); the games start from the FEN positions of tests/gui/uci_openings.pgn, and polyglot's
 log must show that the engine had no complaint about anything polyglot sent it (no unknown
-command or option, no bad position or move) and that every bestmove had the UCI form.
+command or option, no bad position or move) and that every bestmove had the UCI form. With
+--ponder as well, both engines ponder (xboard's -ponder): polyglot then sends go ponder on the
+reply the engine's bestmove names, and every go ponder must be answered with a bestmove (after
+ponderhit, or after stop on a miss) before the next go.
 Exit status 0 when every check passes, 1 when one fails, 2 when the match could not run.
 """
 
@@ -78,7 +81,7 @@ def run_match(args, out_dir):
         "-debug", "-nameOfDebugFile", os.path.join(out_dir, "debug.log"),
         "-testClaims", "true",  # xboard's default, stated: a false claim forfeits the game
         "-adjudicateDrawMoves", "60",  # keeps the run short: an undecided game is a draw after 60 moves
-        "-xponder", "-xexit", "-saveSettingsOnExit", "false",
+        "-ponder" if args.ponder else "-xponder", "-xexit", "-saveSettingsOnExit", "false",
     ]
     start = time.monotonic()
     with open(os.path.join(out_dir, "xboard.out"), "w") as log:
@@ -177,7 +180,7 @@ def check(pgn_path, log_path, games_expected):
     return failures
 
 
-def check_uci_log(log_path):
+def check_uci_log(log_path, ponder):
     """Returns the failed checks of the UCI conversation in polyglot's log, and prints what it found."""
     if not os.path.exists(log_path):
         return ["polyglot wrote no log (%s)" % log_path]
@@ -189,15 +192,60 @@ def check_uci_log(log_path):
     for line in from_engine:
         if line.startswith("info string"):
             failures.append("the engine complained about what polyglot sent: " + line)
-        if line.startswith("bestmove") and not re.fullmatch(r"bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)", line):
+        uci_move = r"[a-h][1-8][a-h][1-8][nbrq]?"
+        if line.startswith("bestmove") and not re.fullmatch(r"bestmove (%s( ponder %s)?|0000)" % (uci_move, uci_move), line):
             failures.append("a bestmove not in UCI form: " + line)
     bestmoves = sum(1 for l in from_engine if l.startswith("bestmove"))
     gos = sum(1 for l in to_engine if l.startswith("go"))
     if bestmoves == 0:
         failures.append("polyglot's log holds no bestmove of the engine")
+    if ponder:
+        failures += check_pondering(lines)
     print("polyglot sent the engine %d lines (%d go), the engine sent %d (%d bestmove)"
           % (len(to_engine), gos, len(from_engine), bestmoves))
     print("commands polyglot used: " + " ".join(sorted(set(l.split()[0] for l in to_engine if l))))
+    return failures
+
+
+def check_pondering(lines):
+    """Returns the failed checks of pondering in polyglot's log: every go answered by one bestmove,
+    in order (on a miss polyglot sends stop, position and the next go at once), every go ponder
+    answered only after the ponderhit or stop that ends it, go ponder seen, and bestmoves that
+    name the reply they expect."""
+    failures = []
+    pending = []  # the gos not yet answered, oldest first: [text, released]
+    counts = {"go ponder": 0, "ponderhit": 0, "stop": 0, "ponder move": 0}
+    for line in lines:
+        if "Adapter->Engine: " in line:
+            sent = line.split("Adapter->Engine: ", 1)[1]
+            words = sent.split()
+            if words[:1] == ["go"]:
+                pondering = "ponder" in words
+                counts["go ponder"] += pondering
+                pending.append([sent, not pondering])
+            elif sent in ("ponderhit", "stop"):
+                counts[sent] += 1
+                for go in pending:
+                    go[1] = True
+        elif "Engine->Adapter: " in line:
+            said = line.split("Engine->Adapter: ", 1)[1]
+            if not said.startswith("bestmove"):
+                continue
+            counts["ponder move"] += " ponder " in said
+            if not pending:
+                failures.append("a bestmove no go asked for: " + said)
+                continue
+            go, released = pending.pop(0)
+            if not released:
+                failures.append("'%s' came before ponderhit or stop ended '%s'" % (said, go))
+    if len(pending) > 1:
+        failures.append("%d gos were never answered, the first '%s'" % (len(pending), pending[0][0]))
+    if counts["go ponder"] == 0:
+        failures.append("polyglot never sent go ponder")
+    if counts["ponder move"] == 0:
+        failures.append("no bestmove named the reply it expects")
+    print("pondering: %(go ponder)d go ponder, %(ponderhit)d ponderhit, %(stop)d stop, "
+          "%(ponder move)d bestmove with a ponder move" % counts)
     return failures
 
 
@@ -205,6 +253,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--engine", required=True, help="the pocketknight console program (with --uci: pocketknight-uci)")
     parser.add_argument("--uci", action="store_true", help="the engine speaks UCI: run it through polyglot")
+    parser.add_argument("--ponder", action="store_true", help="with --uci: both engines ponder")
     parser.add_argument("--openings", help="the games' openings, in tests/gui (default: openings.pgn, "
                         "with --uci uci_openings.pgn)")
     parser.add_argument("--games", type=int, default=2)
@@ -240,7 +289,7 @@ def main():
         return 2
     failures = check(pgn, log, args.games)
     if args.uci:
-        failures += check_uci_log(os.path.join(out_dir, "polyglot.log"))
+        failures += check_uci_log(os.path.join(out_dir, "polyglot.log"), args.ponder)
     for f in failures:
         print("FAILED: " + f)
     if not failures:

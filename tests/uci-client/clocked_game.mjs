@@ -4,6 +4,8 @@
 // every move it gives is legal. The clock is the wall time from go to bestmove as this client
 // sees it; a side whose clock falls below zero has lost on time.
 //
+// Then a game in which the engine ponders as lichess-bot drives it, against a second instance.
+//
 // Exits 1 when a check fails, naming it; prints one line per game.
 //
 // usage: node clocked_game.mjs --engine PATH [--base MS] [--inc MS] [--plies N]
@@ -124,12 +126,139 @@ async function playGame(engine, fen, options, number) {
     console.log(`${label}: ${moves.length} plies, ${ending}, ${analyses} analyses, lowest clock ${Math.round(lowest)} ms`);
 }
 
+// The lines an engine prints, as they come, for what node-uci has no call for: go ponder, then
+// ponderhit, or on a miss stop, the new position and its go in one write, as lichess-bot sends
+// them. Attached while a pondering game is played.
+class LineReader {
+    constructor(engine) {
+        this.lines = [];
+        this.wake = null;
+        let backlog = '';
+        this.listener = chunk => {
+            backlog += chunk;
+            let n;
+            while ((n = backlog.indexOf('\n')) >= 0) {
+                this.lines.push(backlog.slice(0, n).trim());
+                backlog = backlog.slice(n + 1);
+            }
+            if (this.wake) this.wake();
+        };
+        this.engine = engine;
+        engine.proc.stdout.on('data', this.listener);
+    }
+
+    // Returns the lines up to and with the next bestmove (rejects after limitMs).
+    async untilBestmove(limitMs = 60000) {
+        const deadline = performance.now() + limitMs;
+        for (;;) {
+            const at = this.lines.findIndex(l => l.startsWith('bestmove '));
+            if (at >= 0) return this.lines.splice(0, at + 1);
+            const left = deadline - performance.now();
+            if (left <= 0) throw new Error('no bestmove within ' + limitMs + ' ms');
+            await new Promise(resolve => {
+                const timer = setTimeout(resolve, left);
+                this.wake = () => {
+                    clearTimeout(timer);
+                    resolve();
+                };
+            });
+            this.wake = null;
+        }
+    }
+
+    detach() {
+        this.engine.proc.stdout.removeListener('data', this.listener);
+    }
+}
+
+// Returns the move and the expected reply of a bestmove line.
+function bestmoveOf(line) {
+    const words = line.split(' ');
+    return { move: words[1], ponder: words[2] === 'ponder' ? words[3] : null };
+}
+
+// Plays one game in which white ponders as lichess-bot does, against a second engine that does
+// not and searches to depth 4 only, so that it often plays another reply than the one white
+// expects: after each of its moves white searches the reply it expects with go ponder; on a hit
+// it sends ponderhit, on a miss stop, the new position and its go in one write. Every go ponder
+// must be answered, every move legal and searched, and white's clock may never fall below zero.
+async function playPonderingGame(ponderer, other, fen, options) {
+    await ponderer.ucinewgame();
+    await ponderer.setoption('Ponder', 'true');
+    await ponderer.isready();
+    await other.ucinewgame();
+    await other.isready();
+    const reader = new LineReader(ponderer);
+    const chess = new Chess(fen);
+    const moves = [];
+    const clock = { w: options.base, b: options.base };
+    const counts = { ponders: 0, hits: 0, misses: 0 };
+    const label = `pondering game from ${fen}`;
+    let pondering = null; // the reply white's ponder search expects
+    const clocks = () => `wtime ${Math.round(clock.w)} btime ${Math.round(clock.b)} winc ${options.inc} binc ${options.inc}`;
+    const position = list => `position fen ${fen}${list.length ? ' moves ' + list.join(' ') : ''}`;
+
+    while (moves.length < options.plies && !chess.isGameOver()) {
+        const side = chess.turn();
+        const started = performance.now();
+        let lines;
+        if (side === 'b') {
+            await other.position(fen, moves);
+            const result = await other.go({ depth: 4 });
+            lines = [`bestmove ${result.bestmove}`];
+        } else if (pondering !== null && pondering === moves[moves.length - 1]) {
+            counts.hits += 1;
+            ponderer.write('ponderhit');
+            lines = await reader.untilBestmove();
+        } else {
+            if (pondering !== null) {
+                counts.misses += 1;
+                ponderer.write(`stop\n${position(moves)}\ngo ${clocks()}`);
+                await reader.untilBestmove(); // the ponder search's move, not played
+            } else {
+                ponderer.write(`${position(moves)}\ngo ${clocks()}`);
+            }
+            lines = await reader.untilBestmove();
+            // Far more than a search stopped at once reaches (on a clock of seconds: depth 4 and more).
+            const depth = Math.max(0, ...lines.filter(l => / score /.test(l)).map(l => Number(l.split(' ')[2])));
+            check(depth >= 3, `${label}: the move at ply ${moves.length + 1} came after a search of depth ${depth}`);
+        }
+        clock[side] -= performance.now() - started;
+        if (!check(clock[side] > 0, `${label}: ${side === 'w' ? 'white' : 'black'} lost on time at ply ${moves.length + 1}`)) break;
+        clock[side] += options.inc;
+        const { move, ponder } = bestmoveOf(lines[lines.length - 1]);
+        if (!check(play(chess, move) !== null, `${label}: move ${move} at ply ${moves.length + 1} is illegal in ${chess.fen()}`)) break;
+        moves.push(move);
+        if (side === 'b') continue;
+        pondering = null;
+        if (ponder && !chess.isGameOver()) {
+            const trial = new Chess(chess.fen());
+            if (!check(play(trial, ponder) !== null, `${label}: the expected reply ${ponder} is illegal`)) break;
+            counts.ponders += 1;
+            pondering = ponder;
+            ponderer.write(`${position([...moves, ponder])}\ngo ponder ${clocks()}`);
+        }
+    }
+    if (pondering !== null) {
+        // The game ended while white pondered: the search still owes its move.
+        ponderer.write('stop');
+        await reader.untilBestmove();
+        counts.misses += 1;
+    }
+    reader.detach();
+    await ponderer.setoption('Ponder', 'false');
+    check(counts.ponders > 0, `${label}: the engine never named a reply to ponder on`);
+    check(counts.hits + counts.misses === counts.ponders, `${label}: ${counts.ponders} go ponder, ${counts.hits + counts.misses} answered`);
+    check(counts.misses > 0, `${label}: no miss, so stop with the next go in one write went unchecked`);
+    console.log(`${label}: ${moves.length} plies, ${counts.ponders} go ponder, ${counts.hits} hits, ${counts.misses} misses, clocks ${Math.round(clock.w)} and ${Math.round(clock.b)} ms`);
+}
+
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     const engine = new Engine(options.engine);
     await engine.init();
     check(/^pocketknight /.test(engine.id.name ?? ''), `the engine calls itself ${engine.id.name}`);
-    for (const name of ['OwnBook', 'BookFile', 'Move Overhead'])
+    for (const name of ['OwnBook', 'Ponder', 'BookFile', 'Move Overhead'])
         check(engine.options.has(name), `the engine offers no option ${name}`);
     await engine.setoption('Move Overhead', '50');
     await engine.isready();
@@ -139,6 +268,12 @@ async function main() {
         number += 1;
         await playGame(engine, fen, options, number);
     }
+
+    const other = new Engine(options.engine);
+    await other.init();
+    await other.setoption('Move Overhead', '50');
+    await playPonderingGame(engine, other, OPENINGS[0], options);
+    await other.quit();
     await engine.quit();
 
     for (const f of failures) console.log('FAILED: ' + f);
