@@ -181,7 +181,9 @@ zip)
     [ "$line" = "option name BookFile type string default $windows_path" ] ||
         { echo "FAIL: not the book beside the exe: $line"; ok=1; }
     send 'position startpos' && send 'go depth 5' && expect 'bestmove *' || exit 1
-    if ! [[ $line =~ ^bestmove\ (e2e4|d2d4|c2c4|g1f3)$ ]] || grep -q '^info ' "$work/got"; then
+    # A book move: its one info line names it, with no search lines, and the reply it expects.
+    if ! [[ $line =~ ^bestmove\ (e2e4|d2d4|c2c4|g1f3)(\ ponder\ [a-h][1-8][a-h][1-8])?$ ]] ||
+        grep -q '^info depth ' "$work/got" || ! grep -q '^info .*string book move$' "$work/got"; then
         echo "FAIL: no book move:"
         cat "$work/got"
         ok=1
