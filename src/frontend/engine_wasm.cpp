@@ -185,9 +185,20 @@ PK_EXPORT(pk_line_san) void pk_line_san() {
     while (played-- > 0) engine_take_back();
 }
 
+// Sets the strength level of the searches that follow: elo a level's Elo (ENGINE_ELO_MIN to
+// ENGINE_ELO_MAX, clamped), or ENGINE_FULL_STRENGTH (0) for the full search; seed chooses among a
+// level's moves, the same level, position and seed always giving the same move. One line always.
+PK_EXPORT(pk_set_level) void pk_set_level(int elo, int seed) {
+    engine_set_play({1, elo, static_cast<std::uint32_t>(seed)});
+}
+
+// Returns the Elo of named level i, weakest first, or 0 past the last.
+PK_EXPORT(pk_level_elo) int pk_level_elo(int i) { return engine_level_elo(i); }
+
 // Searches the current position to `depth` plies (1 to 32), within time_ms milliseconds when it
-// is positive; reports each iteration to the page and writes the move in coordinates into the
-// output buffer. Returns 2 for a book move, 1 for a searched one, 0 for none.
+// is positive, and at a level within the level's own limits too; reports each iteration to the
+// page and writes the move in coordinates into the output buffer. Returns 2 for a book move, 1
+// for a searched one, 0 for none.
 PK_EXPORT(pk_search) int pk_search(int depth, int time_ms) {
     out_clear();
     EngineLimits limits = ENGINE_NO_LIMITS;

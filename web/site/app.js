@@ -14,6 +14,12 @@ const MOVE_OVERHEAD_MS = 30;
 const DRAW_OFFER_MOVE = 30;
 const DRAW_ACCEPT_SCORE = 25;
 const LOW_TIME_MS = 10000;
+// "Full strength" among the levels thinks this long a move, about what it had in the 10 s + 0.1 s
+// games that measured it; a hint at a level is a full-strength search this deep, as deep as the
+// strongest level looks.
+const FULL_LEVEL_MS = 400;
+const HINT_LEVEL_DEPTH = 4;
+const SEED_RANGE = 2 ** 31;
 const END_TEXT = {
   'white-mates': ['Checkmate. White wins.', '1-0'],
   'black-mates': ['Checkmate. Black wins.', '0-1'],
@@ -34,7 +40,8 @@ const state = {
   moves: [], // [{uci, san}] from the start
   player: 'w',
   flipped: false,
-  strength: 't1000',
+  strength: 't1000', // dN: depth N; tN: N ms a move; lN: the level of Elo N (0: full strength)
+  seed: freshSeed(), // a level's choices are drawn from it and the position: one per game, so a game replays alike
   book: true,
   showEval: true,
   sound: false,
@@ -118,14 +125,14 @@ class Thinker {
   }
 
   // Searches the game after moves from fen (null: the start position); resolves with the move in coordinates, or null when cancelled.
-  search(fen, moves, { depth, timeMs, book }, onIteration) {
+  search(fen, moves, { depth, timeMs, elo, seed, book }, onIteration) {
     if (this.current) this.cancel();
     return new Promise((resolve) => {
       const id = this.nextId++;
       this.current = { id, resolve, last: null, onIteration };
       // After the book's text, which the worker is given first.
       this.bookText.then(() => {
-        if (this.current?.id === id) this.worker.postMessage({ type: 'search', id, fen, moves, depth, timeMs, book });
+        if (this.current?.id === id) this.worker.postMessage({ type: 'search', id, fen, moves, depth, timeMs, elo, seed, book });
       });
       showThinking();
     });
@@ -167,7 +174,7 @@ function save() {
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
       start: state.start, moves: state.moves.map((m) => m.uci), player: state.player, flipped: state.flipped,
-      strength: state.strength, book: state.book, showEval: state.showEval, sound: state.sound,
+      strength: state.strength, seed: state.seed, book: state.book, showEval: state.showEval, sound: state.sound,
       control: state.control, clock: state.clock, outcome: state.outcome, owner: tabId,
     }));
   } catch {
@@ -195,6 +202,7 @@ function load() {
   if (saved.player === 'w' || saved.player === 'b') state.player = saved.player;
   state.flipped = Boolean(saved.flipped);
   if ([...$('strength').options].some((o) => o.value === saved.strength)) state.strength = saved.strength;
+  if (Number.isInteger(saved.seed) && saved.seed >= 0 && saved.seed < SEED_RANGE) state.seed = saved.seed;
   if (typeof saved.book === 'boolean') state.book = saved.book;
   if (typeof saved.showEval === 'boolean') state.showEval = saved.showEval;
   if (typeof saved.sound === 'boolean') state.sound = saved.sound;
@@ -236,10 +244,15 @@ function currentFen() {
   return fields.join(' ');
 }
 
-// Returns the search limits of the strength setting, within the engine's clock when there is one.
+// Returns the search limits of the strength setting, within the engine's clock when there is one:
+// a depth or a time at full strength, or a level, which searches within its own limits.
 function searchLimits() {
+  const kind = state.strength[0];
   const value = Number(state.strength.slice(1));
-  const limits = state.strength[0] === 'd' ? { depth: value, timeMs: 0 } : { depth: 32, timeMs: value };
+  const limits = kind === 'd' ? { depth: value, timeMs: 0, elo: 0 }
+    : kind === 't' ? { depth: 32, timeMs: value, elo: 0 }
+      : { depth: 32, timeMs: value === 0 ? FULL_LEVEL_MS : 0, elo: value };
+  limits.seed = state.seed;
   if (state.clock) {
     const colour = turn();
     const budget = Math.max(1, rules.timeBudget(timeLeft(colour), state.clock.inc, MOVE_OVERHEAD_MS));
@@ -774,12 +787,18 @@ function newGame() {
 // Clears what belongs to one game: its moves, its end, its clocks, hints and review.
 function resetGame() {
   state.moves = [];
+  state.seed = freshSeed();
   state.outcome = null;
   state.clock = freshClock();
   viewPly = null;
   hintMove = null;
   lastScore = null;
   $('thinking').textContent = '';
+}
+
+// Returns a seed for a new game's level.
+function freshSeed() {
+  return Math.floor(Math.random() * SEED_RANGE);
 }
 
 // Returns FEN text with the fields after the placement filled in when only the placement is
@@ -928,7 +947,10 @@ async function showHint() {
   const colour = turn();
   const ply = state.moves.length;
   say('Looking for a hint…');
-  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...searchLimits(), book: state.book }, () => {});
+  // The best move, not a level's choice: at a level, a full-strength search as deep as the levels look.
+  const limits = searchLimits();
+  if (limits.elo) Object.assign(limits, { elo: 0, depth: HINT_LEVEL_DEPTH });
+  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book }, () => {});
   if (!move || state.moves.length !== ply || turn() !== colour) return;
   hintMove = [squareNumber(move.slice(0, 2)), squareNumber(move.slice(2, 4))];
   const san = rules.lineSan([move])[0] || move;

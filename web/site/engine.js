@@ -179,6 +179,19 @@ export class Engine {
     this.exports.pk_set_book(on ? this.bookLength : 0);
   }
 
+  // Sets the strength of the searches that follow: elo a named level's Elo, or 0 for full
+  // strength; seed chooses among a level's moves (the same level, position and seed, the same move).
+  setLevel(elo, seed = 0) {
+    this.exports.pk_set_level(elo, seed);
+  }
+
+  // Returns the Elo of the named levels, weakest first.
+  levels() {
+    const elo = [];
+    for (let i = 0, e; (e = this.exports.pk_level_elo(i)) !== 0; i++) elo.push(e);
+    return elo;
+  }
+
   // Searches the current position to depth plies, within timeMs milliseconds when that is
   // positive; returns {move, book, nodes} (move null when there is none).
   search({ depth = 4, timeMs = 0 } = {}) {

@@ -1,7 +1,8 @@
 // The engine's thinking off the page's thread. Messages in: {type: 'init', module} once, then
 // {type: 'book', book} with the book's text, then {type: 'search', id, fen, moves, depth, timeMs,
-// book} (fen null for the start position). Messages out: {type: 'ready'},
-// {type: 'iteration', id, ...} per finished iteration and {type: 'best', id, move, book, nodes}.
+// elo, seed, book} (fen null for the start position, elo 0 for full strength). Messages out:
+// {type: 'ready'}, {type: 'iteration', id, ...} per finished iteration and {type: 'best', id,
+// move, book, nodes}.
 import { Engine } from './engine.js';
 
 let ready = null;
@@ -34,6 +35,7 @@ onmessage = async ({ data }) => {
       if (!engine.play(move)) throw new Error(`worker: illegal move in the game: ${move}`);
     }
     engine.useBook(Boolean(data.book));
+    engine.setLevel(data.elo || 0, data.seed || 0);
     const best = engine.search({ depth: data.depth, timeMs: data.timeMs });
     postMessage({ type: 'best', id: data.id, ...best });
   }

@@ -231,14 +231,53 @@ describe('the rules a player expects', () => {
     await closePage(page);
   });
 
-  test('a strength change applies at once: the running search is ended and started again at the new strength', async () => {
-    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 't10000' });
-    await typeMove(page, 'e4');
-    await page.waitForFunction(() => !document.getElementById('move-now').disabled); // a long search is under way
-    await page.getByLabel('Strength').selectOption('d1');
-    await waitForMoves(page, 2);
-    // The move came from a search of depth 1, not from the ten-second search.
-    assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), /^depth 1 [^\n]*\n?$/);
+  // The move comes from a search at the new strength, not from the ten-second search: depth 1, or
+  // the weakest level's two plies at most.
+  const changes = [
+    { to: 'Depth 1', thinking: /^depth 1 [^\n]*\n?$/ },
+    { to: 'Beginner ~650', thinking: /^(depth [12] [^\n]*\n?)+$/ },
+  ];
+  for (const c of changes) {
+    test(`a strength change applies at once: the running search is ended and started again (${c.to})`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 't10000' });
+      await typeMove(page, 'e4');
+      await page.waitForFunction(() => !document.getElementById('move-now').disabled); // a long search is under way
+      await page.getByLabel('Strength').selectOption({ label: c.to });
+      await waitForMoves(page, 2);
+      assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), c.thinking);
+      await closePage(page);
+    });
+  }
+
+  test("the strength control lists the engine's levels, weakest first, then full strength", async () => {
+    const page = await openPage(browser, site.url, DESKTOP, QUICK);
+    const levels = page.getByLabel('Strength').locator('optgroup[label="Levels"] option');
+    assert.deepEqual(await levels.allInnerTexts(), ['Beginner ~650', 'Novice ~850', 'Casual ~950', 'Improver ~1100',
+      'Club ~1450', 'Strong club ~1600', 'Full strength ~1800']);
+    const engineLevels = await page.evaluate(async () => {
+      const { Engine, compileEngine } = await import('./engine.js');
+      return (await Engine.create(await compileEngine())).levels();
+    });
+    assert.deepEqual(await levels.evaluateAll((nodes) => nodes.map((n) => n.value)), [...engineLevels.map((elo) => `l${elo}`), 'l0']);
+    await closePage(page);
+  });
+
+  test('the weakest level looks two plies deep, is kept over a reload, and plays the same game again', async () => {
+    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ITALIAN });
+    await page.getByLabel('Strength').selectOption({ label: 'Beginner ~650' });
+    await typeMove(page, 'O-O');
+    await waitForMoves(page, ITALIAN.length + 2);
+    const thinking = await page.getByRole('region', { name: 'Thinking' }).innerText();
+    assert.match(thinking, /^(depth [12] [^\n]*\n?)+$/);
+    const reply = (await moveTexts(page)).at(-1);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.equal(await page.getByLabel('Strength').inputValue(), 'l600');
+    await page.getByRole('button', { name: 'Take back' }).click();
+    await waitForMoves(page, ITALIAN.length);
+    await typeMove(page, 'O-O');
+    await waitForMoves(page, ITALIAN.length + 2);
+    assert.equal((await moveTexts(page)).at(-1), reply);
     await closePage(page);
   });
 });
