@@ -17,6 +17,8 @@ namespace {
 
 // A longer line is cut here: far more than a position with a whole game's moves needs.
 constexpr std::size_t LINE_LIMIT = std::size_t{1} << 20;
+// How long quit waits for the input reader to see the end of its input.
+constexpr int QUIT_WAIT_MS = 200;
 
 // The queue between the threads, under the queue lock. Never destroyed: the reader may still be
 // waiting for input when the program ends.
@@ -93,6 +95,9 @@ int main() {
         if (!uci_execute(line.c_str())) break;
     }
     std::fflush(stdout);
-    // The reader may be blocked in fgets: end without waiting for it or running destructors.
+    // A client that closes the pipe after quit ends the reader at once; one that keeps it open
+    // leaves the reader blocked, and the program ends after a short wait without it.
+    wait_for_detached_thread(QUIT_WAIT_MS);
+    // End without running destructors: the reader may still be blocked in its read.
     std::_Exit(0);
 }

@@ -41,6 +41,12 @@ void announce_queue_change();
 // Starts body on a thread of its own that is never joined; returns false when it cannot.
 bool start_detached_thread(void (*body)());
 
+// Waits at most ms milliseconds for the thread of start_detached_thread to end. On Windows a
+// process that ends while a thread of its own is still blocked in a read has that thread torn
+// down, and Wine may kill the whole process for it: a client that closes the pipe after quit
+// then sees the program die by a signal instead of ending with status 0.
+void wait_for_detached_thread(int ms);
+
 // Sets standard input and output up for the pipes of a GUI: on Windows binary, so that a line
 // read ends at LF with any CR before it dropped by the reader, and "\n" is written as it is.
 void prepare_standard_streams();

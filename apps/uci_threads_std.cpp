@@ -33,4 +33,7 @@ bool start_detached_thread(void (*body)()) {
     return true;
 }
 
+// A blocked std::thread does not hold up _Exit here, so there is nothing to wait for.
+void wait_for_detached_thread(int) {}
+
 void prepare_standard_streams() {}

@@ -18,6 +18,7 @@ SRWLOCK output_lock = SRWLOCK_INIT;
 CONDITION_VARIABLE queue_changed = CONDITION_VARIABLE_INIT;
 
 void (*thread_body)() = nullptr;
+HANDLE thread_handle = nullptr;  // the started thread, for wait_for_detached_thread
 
 SRWLOCK &lock_of(Guarded g) { return g == Guarded::queue ? queue_lock : output_lock; }
 
@@ -41,8 +42,12 @@ bool start_detached_thread(void (*body)()) {
     thread_body = body;
     std::uintptr_t handle = _beginthreadex(nullptr, 0, run_thread, nullptr, 0, nullptr);
     if (handle == 0) return false;
-    CloseHandle(reinterpret_cast<HANDLE>(handle));
+    thread_handle = reinterpret_cast<HANDLE>(handle);
     return true;
+}
+
+void wait_for_detached_thread(int ms) {
+    if (thread_handle != nullptr) WaitForSingleObject(thread_handle, static_cast<DWORD>(ms));
 }
 
 void prepare_standard_streams() {
