@@ -380,7 +380,7 @@
         } else if (/(^|\s)ponder(\s|$)/.test(search.go)) {
           // The search starts again with the budget from now, as natively a ponderhit starts the clock.
           search.go = search.go.replace(/(^|\s)ponder(?=\s|$)/, '');
-          search.move = null;
+          search.move = search.reply = null;
           restartCore(true);
           core.post(search.go);
         }
@@ -395,7 +395,9 @@
       if (word === 'setoption') options.push(line);
       if (word === 'setoption' && /^\s*setoption\s+name\s+bookfile(\s|$)/i.test(line)) bookReported = false;
       if (word === 'position' || word === 'ucinewgame') position = line;
-      if (word === 'go') search = { go: line, move: null, stopWanted: false, heldLine: null, holding: false };
+      if (word === 'go') {
+        search = { go: line, move: null, reply: null, stopWanted: false, heldLine: null, holding: false };
+      }
       core.post(line);
     }
 
@@ -405,7 +407,7 @@
       if (search.heldLine !== null) {
         answer(search.heldLine);
       } else if (search.move !== null) {
-        const move = search.move;
+        const move = search.reply === null ? search.move : `${search.move} ponder ${search.reply}`;
         restartCore(true);
         answer(`bestmove ${move}`);
       } else {
@@ -450,9 +452,10 @@
       post(message);
       if (search === null || !message.startsWith('info ') || message.startsWith('info string')) return;
       // The best line's first move: the line of an iteration, the first of several lines.
-      const pv = / pv (\S+)/.exec(message);
+      const pv = / pv (\S+)(?: ([a-h][1-8][a-h][1-8][qrbn]?)(?= |$))?/.exec(message);
       if (pv === null || / multipv (?!1 )/.test(message)) return;
       search.move = pv[1];
+      search.reply = pv[2] ?? null; // the reply the line expects, for bestmove's ponder
       if (search.stopWanted) stopSearch();
     }
   }
