@@ -692,6 +692,12 @@ function askPromotion() {
     button.querySelector('svg')?.remove();
     button.prepend(pieceImage(letter));
   }
+  return showDialog(dialog, dialog.querySelector('button')).then((value) => value ?? '');
+}
+
+// Shows a modal dialog with focus on first; resolves with the value of the button chosen, or null
+// when the dialog is cancelled (Escape).
+function showDialog(dialog, first) {
   return new Promise((resolve) => {
     const done = (value) => {
       dialog.removeEventListener('click', onClick);
@@ -705,12 +711,12 @@ function askPromotion() {
     };
     const onCancel = (event) => {
       event.preventDefault();
-      done('');
+      done(null);
     };
     dialog.addEventListener('click', onClick);
     dialog.addEventListener('cancel', onCancel);
     dialog.showModal();
-    dialog.querySelector('button').focus();
+    first.focus();
   });
 }
 
@@ -719,26 +725,7 @@ function confirmDialog(text, yes) {
   const dialog = $('confirm');
   $('confirm-text').textContent = text;
   $('confirm-yes').textContent = yes;
-  return new Promise((resolve) => {
-    const done = (value) => {
-      dialog.removeEventListener('click', onClick);
-      dialog.removeEventListener('cancel', onCancel);
-      dialog.close();
-      resolve(value);
-    };
-    const onClick = (event) => {
-      const button = event.target.closest('button');
-      if (button) done(button.value === 'yes');
-    };
-    const onCancel = (event) => {
-      event.preventDefault();
-      done(false);
-    };
-    dialog.addEventListener('click', onClick);
-    dialog.addEventListener('cancel', onCancel);
-    dialog.showModal();
-    $('confirm-no').focus();
-  });
+  return showDialog(dialog, $('confirm-no')).then((value) => value === 'yes');
 }
 
 // Step 5. Review: any earlier position of the game, and going on from it.
