@@ -18,11 +18,10 @@ MOVES/BASE (BASE seconds for every MOVES moves).
 
 import argparse
 import os
-import select
 import statistics
-import subprocess
-import sys
 import time
+
+from uci_pipe import UciPipe
 
 # The first half-moves of each game, the same positions whatever the clock, for a depth that
 # compares controls and versions.
@@ -36,45 +35,15 @@ OPENINGS = [
 ]
 
 
-class Engine:
+class Engine(UciPipe):
     def __init__(self, path, overhead):
-        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.buffer = b""
+        super().__init__(path)
         self.send("uci")
         self.read_until("uciok")
         self.send("setoption name OwnBook value false")
         self.send("setoption name Move Overhead value %d" % overhead)
         self.send("isready")
         self.read_until("readyok")
-
-    def send(self, line):
-        self.process.stdin.write((line + "\n").encode())
-        self.process.stdin.flush()
-
-    def read_until(self, prefix, limit=600.0):
-        """Returns the lines read up to and with the first that starts with prefix."""
-        lines = []
-        deadline = time.monotonic() + limit
-        while True:
-            while b"\n" in self.buffer:
-                line, self.buffer = self.buffer.split(b"\n", 1)
-                text = line.decode(errors="replace")
-                lines.append(text)
-                if text.startswith(prefix):
-                    return lines
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                sys.exit("no '%s' within %.0f s" % (prefix, limit))
-            ready, _, _ = select.select([self.process.stdout], [], [], remaining)
-            if ready:
-                chunk = os.read(self.process.stdout.fileno(), 65536)
-                if not chunk:
-                    sys.exit("the engine closed its output")
-                self.buffer += chunk
-
-    def close(self):
-        self.send("quit")
-        self.process.wait(timeout=10)
 
 
 def parse_control(text):

@@ -11,11 +11,10 @@ usage: tools/speed/uci_latency.py [--engine build/pocketknight-uci] [--rounds 20
 
 import argparse
 import os
-import select
 import statistics
-import subprocess
-import sys
 import time
+
+from uci_pipe import UciPipe
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 POSITIONS = [
@@ -25,36 +24,11 @@ POSITIONS = [
 ]
 
 
-class Engine:
-    def __init__(self, path):
-        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.buffer = b""
-
-    def send(self, line):
-        self.process.stdin.write((line + "\n").encode())
-        self.process.stdin.flush()
-
+class Engine(UciPipe):
     def wait_for(self, prefix, limit=30.0):
         """Returns the time.monotonic() at which a line starting with prefix was read."""
-        deadline = time.monotonic() + limit
-        while True:
-            while b"\n" in self.buffer:
-                line, self.buffer = self.buffer.split(b"\n", 1)
-                if line.decode(errors="replace").startswith(prefix):
-                    return time.monotonic()
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                sys.exit("no '%s' within %.0f s" % (prefix, limit))
-            ready, _, _ = select.select([self.process.stdout], [], [], remaining)
-            if ready:
-                chunk = os.read(self.process.stdout.fileno(), 65536)
-                if not chunk:
-                    sys.exit("the engine closed its output")
-                self.buffer += chunk
-
-    def close(self):
-        self.send("quit")
-        self.process.wait(timeout=10)
+        self.read_until(prefix, limit)
+        return time.monotonic()
 
 
 def measure(engine, rounds):
