@@ -79,13 +79,19 @@ PK_EXPORT(pk_init) void pk_init() {
 // Starts a new game from the start position.
 PK_EXPORT(pk_new_game) void pk_new_game() { engine_new_game(); }
 
-// Starts a new game from the FEN position in the input buffer; returns 1, or 0 with the reason in
-// the output buffer and the game unchanged.
+// Starts a new game from the FEN position in the input buffer, or from its board field alone;
+// returns 1, with the completed FEN in the output buffer when only the board was given (else
+// nothing), or 0 with the reason in the output buffer and the game unchanged.
 PK_EXPORT(pk_set_fen) int pk_set_fen() {
     out_clear();
-    const char *error = engine_set_fen(text_in);
-    if (error != nullptr) out_append(error);
-    return error == nullptr;
+    int completed = 0;
+    const char *error = engine_set_fen_or_placement(text_in, &completed);
+    if (error != nullptr) {
+        out_append(error);
+        return 0;
+    }
+    if (completed) out_append(engine_fen());
+    return 1;
 }
 
 // Writes the FEN of the current position into the output buffer.

@@ -788,39 +788,27 @@ function freshSeed() {
   return Math.floor(Math.random() * SEED_RANGE);
 }
 
-// Returns FEN text with the fields after the placement filled in when only the placement is
-// given: White to move, the castling rights the placement allows, no en passant, 0 1; the
-// second value says what was assumed ('' when nothing was).
-function completeFen(text) {
-  const fields = text.trim().split(/\s+/);
-  if (fields.length !== 1 || !fields[0].includes('/')) return [fields.join(' '), ''];
-  const rows = fields[0].split('/').map((row) => row.replace(/\d/g, (n) => '.'.repeat(Number(n))));
-  const at = (name) => (rows[8 - Number(name[1])] || '')[name.charCodeAt(0) - 97];
-  let rights = '';
-  if (at('e1') === 'K' && at('h1') === 'R') rights += 'K';
-  if (at('e1') === 'K' && at('a1') === 'R') rights += 'Q';
-  if (at('e8') === 'k' && at('h8') === 'r') rights += 'k';
-  if (at('e8') === 'k' && at('a8') === 'r') rights += 'q';
-  rights ||= '-';
-  return [`${fields[0]} w ${rights} - 0 1`,
-    ` (only the board was given: White to move, castling ${rights === '-' ? 'none' : rights}, no en passant, move 1)`];
+// Says what was assumed of a FEN given as the board alone, from the FEN the engine took it as.
+function assumedOf(completed) {
+  if (!completed) return '';
+  const rights = completed.split(' ')[2];
+  return ` (only the board was given: White to move, castling ${rights === '-' ? 'none' : rights}, no en passant, move 1)`;
 }
 
 // Starts a new game from the FEN text; a position the engine refuses is named and changes nothing.
 function startFromFen(text) {
   if (!text.trim()) return false;
-  const [fen, assumed] = completeFen(text);
   thinker.cancel();
-  const error = rules.setFen(fen);
+  const error = rules.setFen(text);
   if (error) {
     // The game goes on as it was; the worker, stopped, picks it up again.
     say(`Not a position: ${error}`);
     afterChange();
     return false;
   }
-  state.start = fen; // as written: the engine's FEN drops the move number
+  state.start = rules.completed ?? text.trim(); // as written: the engine's FEN drops the move number
   resetGame();
-  say(`New game from the position${assumed}.`);
+  say(`New game from the position${assumedOf(rules.completed)}.`);
   afterChange();
   return true;
 }
@@ -851,8 +839,8 @@ function loadPgn(text) {
     return false;
   }
   thinker.cancel();
-  const start = fen ? completeFen(fen)[0] : null;
-  const error = start ? rules.setFen(start) : (rules.newGame(), null);
+  const error = fen ? rules.setFen(fen) : (rules.newGame(), null);
+  const start = fen ? rules.completed ?? fen.trim() : null;
   if (error) {
     say(`The PGN's FEN is not a position: ${error}`);
     load();

@@ -98,11 +98,15 @@ export class Engine {
     this.exports.pk_new_game();
   }
 
-  // Starts a new game from a FEN position; returns null, or the reason it is refused (the game is
-  // then unchanged).
+  // Starts a new game from a FEN position, or from its board field alone (completed as White to
+  // move, the castling its placement allows, no en passant, move 1: then this.completed holds the
+  // FEN it was taken as, else null); returns null, or the reason it is refused (the game is then
+  // unchanged).
   setFen(fen) {
     this.writeInput(fen.trim());
-    return this.exports.pk_set_fen() ? null : this.output();
+    const accepted = this.exports.pk_set_fen();
+    this.completed = accepted ? this.output() || null : null;
+    return accepted ? null : this.output();
   }
 
   // Returns the FEN of the current position.
