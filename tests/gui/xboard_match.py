@@ -83,6 +83,11 @@ def run_match(args, out_dir):
         "-adjudicateDrawMoves", "60",  # keeps the run short: an undecided game is a draw after 60 moves
         "-ponder" if args.ponder else "-xponder", "-xexit", "-saveSettingsOnExit", "false",
     ]
+    if not args.uci:
+        # A protocol-1 engine reads nothing while it thinks: a game that ends on the opponent's claim
+        # during its search would leave that search's move and the lines sent meanwhile to the next
+        # game. A fresh engine for each game keeps the games apart, as for old engines xboard offers.
+        command.append("-xreuse")
     start = time.monotonic()
     with open(os.path.join(out_dir, "xboard.out"), "w") as log:
         try:
