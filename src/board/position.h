@@ -52,10 +52,18 @@ extern std::uint64_t color_squares[2];
 // rebuilt with color_squares.
 extern std::uint64_t piece_squares[2][6];
 
-// Returns the lowest square of a non-empty square set. A 32-bit processor has no 64-bit bit scan
-// (its compiler calls a library routine for one), so there the set is scanned by halves.
+// Whether a 64-bit bit scan is a single step. A 32-bit processor has none (its compiler calls a
+// library routine for one), but WebAssembly has: the browser compiles it to one instruction on a
+// 64-bit processor, and to the scan by halves below on a 32-bit one.
+#ifdef __wasm__
+constexpr bool WIDE_BIT_SCAN = true;
+#else
+constexpr bool WIDE_BIT_SCAN = sizeof(void *) >= 8;
+#endif
+
+// Returns the lowest square of a non-empty square set, by halves where the scan is not wide.
 inline int lowest_square(std::uint64_t bits) {
-    if constexpr (sizeof(void *) >= 8) {
+    if constexpr (WIDE_BIT_SCAN) {
         return std::countr_zero(bits);
     } else {
         const auto low = static_cast<std::uint32_t>(bits);
@@ -63,9 +71,9 @@ inline int lowest_square(std::uint64_t bits) {
     }
 }
 
-// Returns the highest square of a non-empty square set, by halves on a 32-bit processor.
+// Returns the highest square of a non-empty square set, by halves where the scan is not wide.
 inline int highest_square(std::uint64_t bits) {
-    if constexpr (sizeof(void *) >= 8) {
+    if constexpr (WIDE_BIT_SCAN) {
         return 63 - std::countl_zero(bits);
     } else {
         const auto high = static_cast<std::uint32_t>(bits >> 32);

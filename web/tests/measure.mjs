@@ -10,6 +10,7 @@ import { browserSearch, launchBrowser, nativeSearch, openPage, serveSite, siteDi
 const depthArg = process.argv.indexOf('--depth');
 const depth = depthArg > 0 ? Number(process.argv[depthArg + 1]) : 7;
 const RUNS = 3;
+const NPS_PAIRS = 9;
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 // Step 1. Sizes, as served and gzip-compressed.
@@ -85,24 +86,30 @@ try {
   console.log(`slow phone: load to ready ${median(slow).toFixed(0)} ms (runs ${slow.map((t) => t.toFixed(0)).join(', ')}); ` +
     `tap to paint ${median(taps).toFixed(0)} ms with the processor four times slower (median of ${RUNS})`);
 
-  // Step 4. Nodes per second, the same search in the browser and natively.
+  // Step 4. Nodes per second, the same search in the browser and natively, in pairs run one after
+  // the other (a shared machine's speed drifts between runs, both programs' alike): the median of
+  // the pairs' ratios. The first pair only warms up: pinned to one core, it shares that core with
+  // the browser's own start-up work.
   const moves = ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1b5', 'a7a6'];
   const page = await openPage(browser, site.url, { width: 1280, height: 800 });
-  let best = { browser: 0, native: 0 }, nodes = 0;
-  for (let run = 0; run < RUNS; run++) {
+  const pairs = [];
+  let nodes = 0;
+  for (let run = 0; run <= NPS_PAIRS; run++) {
     const web = await browserSearch(page, moves, depth);
     const started = process.hrtime.bigint();
     const native = nativeSearch(moves, depth);
     const nativeMs = Number(process.hrtime.bigint() - started) / 1e6;
     nodes = web.nodes;
     if (native.iterations.at(-1).nodes !== nodes) throw new Error('the two searches differ');
-    best.browser = Math.max(best.browser, nodes / (web.ms / 1000));
-    best.native = Math.max(best.native, nodes / (nativeMs / 1000));
+    if (run > 0) pairs.push({ browser: nodes / (web.ms / 1000), native: nodes / (nativeMs / 1000) });
   }
   await page.context().close();
-  console.log(`depth ${depth} after 1. e4 e5 2. Nf3 Nc6 3. Bb5 a6, ${nodes} nodes: browser ${(best.browser / 1000).toFixed(0)} kN/s, ` +
-    `native ${(best.native / 1000).toFixed(0)} kN/s (${(100 * best.browser / best.native).toFixed(0)} %; best of ${RUNS}, ` +
-    'native timed as a whole process)');
+  const ratios = pairs.map((p) => p.browser / p.native).sort((a, b) => a - b);
+  const kns = (values) => (median(values) / 1000).toFixed(0);
+  const percent = (ratio) => (100 * ratio).toFixed(0);
+  console.log(`depth ${depth} after 1. e4 e5 2. Nf3 Nc6 3. Bb5 a6, ${nodes} nodes: browser ${kns(pairs.map((p) => p.browser))} kN/s, ` +
+    `native ${kns(pairs.map((p) => p.native))} kN/s; browser/native ${percent(median(ratios))} % ` +
+    `(${percent(ratios[0])} to ${percent(ratios.at(-1))} %; medians of ${NPS_PAIRS} pairs, native timed as a whole process)`);
 } finally {
   await browser.close();
   await site.close();
