@@ -25,6 +25,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -90,10 +91,15 @@ def run_match(args, out_dir):
         command.append("-xreuse")
     start = time.monotonic()
     with open(os.path.join(out_dir, "xboard.out"), "w") as log:
+        # A session of its own, so that a match stopped on time takes xvfb-run's children with it:
+        # the X server, xboard and both engines, not xvfb-run's shell alone.
+        proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
         try:
-            rc = subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL, timeout=args.timeout).returncode
+            rc = proc.wait(timeout=args.timeout)
         except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
             rc = "timeout"
     return rc, time.monotonic() - start
 
