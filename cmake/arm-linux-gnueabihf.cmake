@@ -23,6 +23,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/${POCKETKNIGHT_CROSS_TRIPLE})
 # (ARMv7-A, VFPv3-D16, Thumb-2), so the programs still run on any ARMv7 hard-float Linux. With its
 # 13 usable registers the search's loops spill: the register allocator weighs the pressure inside
 # loops (-fira-loop-pressure), and instructions are scheduled only after registers are allocated
-# (as on x86-64), where scheduling before would lengthen the values' lives and so add spills. The
-# top-level project applies these to every file.
-set(POCKETKNIGHT_TARGET_OPTIONS -mtune=cortex-a7 -fira-loop-pressure -fno-schedule-insns)
+# (as on x86-64), where scheduling before would lengthen the values' lives and so add spills. Nor
+# are the paths into a loop's back edge split (copies of the block that joins them): here the
+# copies made for more instructions, not fewer. The top-level project applies these to every file.
+set(POCKETKNIGHT_TARGET_OPTIONS -mtune=cortex-a7 -fira-loop-pressure -fno-schedule-insns -fno-split-paths)
