@@ -55,16 +55,16 @@ inline bool at_search_limit(int p) { return p > PLY_LIMIT || game_ply > GAME_LIM
 // Returns 1 when the ply's list filled the move stack to its end, so moves may be missing.
 inline bool list_truncated(int p) { return ply_first_move[p + 1] >= MOVE_STACK_CAPACITY; }
 
-// Swaps the first best-scored entry from i to the end of the ply's run into entry i.
-inline void pick_move(std::int32_t i) {
-    ScoredMove *const first = move_stack + i;
+// Swaps the first best-scored entry from first to end into entry first; inline in the search, where
+// it runs for every move.
+inline void pick_move(ScoredMove *const first, ScoredMove *const end) {
     std::int32_t best_score;
-    take_entry(first, first_best(first, move_stack + ply_first_move[search_ply + 1], INT32_MAX, best_score));
+    take_entry(first, first_best(first, end, INT32_MAX, best_score));
 }
 
 }  // namespace
 
-void pick_next_move(std::int32_t i) { pick_move(i); }
+void pick_next_move(std::int32_t i) { pick_move(move_stack + i, move_stack + ply_first_move[search_ply + 1]); }
 
 void boost_pv_move() {
     pv_follow = 0;
@@ -136,7 +136,7 @@ namespace {
     if (pv_follow) boost_pv_move();
 
     for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
-        pick_move(i);
+        pick_move(move_stack + i, move_stack + ply_first_move[p + 1]);
         Move m = move_stack[i].move;
         if (!make_move(m)) continue;
         std::int32_t x = -quiescence(-beta, -alpha);
