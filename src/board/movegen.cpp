@@ -305,8 +305,8 @@ void generate_captures() {
                     : mine[PAWN] & (((theirs & ~file_h) >> 7) | ((theirs & ~file_a) >> 9) | 0x00ff000000000000u);
     for (std::uint64_t bits = mine[KNIGHT]; bits != 0; bits &= bits - 1)
         if (knight_targets.of[lowest_square(bits)] & theirs) candidates |= bits & -bits;
-    for (std::uint64_t bits = mine[KING]; bits != 0; bits &= bits - 1)
-        if (king_targets.of[lowest_square(bits)] & theirs) candidates |= bits & -bits;
+    const int king = king_square[us];
+    if (king >= 0 && (king_targets.of[king] & theirs)) candidates |= std::uint64_t{1} << king;
     for (std::uint64_t bits = mine[BISHOP] | mine[QUEEN]; bits != 0; bits &= bits - 1)
         if (slider_lines.of[lowest_square(bits)].diagonal & theirs) candidates |= bits & -bits;
     for (std::uint64_t bits = mine[ROOK] | mine[QUEEN]; bits != 0; bits &= bits - 1)
