@@ -307,10 +307,14 @@ void generate_captures() {
         if (knight_targets.of[lowest_square(bits)] & theirs) candidates |= bits & -bits;
     const int king = king_square[us];
     if (king >= 0 && (king_targets.of[king] & theirs)) candidates |= std::uint64_t{1} << king;
-    for (std::uint64_t bits = mine[BISHOP] | mine[QUEEN]; bits != 0; bits &= bits - 1)
+    for (std::uint64_t bits = mine[BISHOP]; bits != 0; bits &= bits - 1)
         if (slider_lines.of[lowest_square(bits)].diagonal & theirs) candidates |= bits & -bits;
-    for (std::uint64_t bits = mine[ROOK] | mine[QUEEN]; bits != 0; bits &= bits - 1)
+    for (std::uint64_t bits = mine[ROOK]; bits != 0; bits &= bits - 1)
         if (slider_lines.of[lowest_square(bits)].straight & theirs) candidates |= bits & -bits;
+    for (std::uint64_t bits = mine[QUEEN]; bits != 0; bits &= bits - 1) {
+        const SliderLines &lines = slider_lines.of[lowest_square(bits)];
+        if ((lines.diagonal | lines.straight) & theirs) candidates |= bits & -bits;
+    }
     for (std::uint64_t own = candidates; own != 0; own &= own - 1) {
         const int i = lowest_square(own);  // the side's pieces in square order
         switch (board_piece[i]) {
