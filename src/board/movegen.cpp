@@ -297,23 +297,17 @@ void generate_captures() {
     const std::uint64_t occupied = theirs | color_squares[us];
     const std::uint64_t *mine = piece_squares[us];
     // Only the pieces that may take something or promote: pawns beside an opposing piece or on the
-    // row before the last, the knights, the king when an opposing piece stands among its targets, and
-    // the sliders that have an opposing piece on one of their lines.
+    // row before the last, the king when an opposing piece stands among its targets, the bishops that
+    // have one on a diagonal, and every knight, rook and queen: a test of theirs seldom spares a visit.
     constexpr std::uint64_t file_a = 0x0101010101010101u, file_h = file_a << 7;
     std::uint64_t candidates =
         us == WHITE ? mine[PAWN] & (((theirs & ~file_h) << 9) | ((theirs & ~file_a) << 7) | 0xff00u)
                     : mine[PAWN] & (((theirs & ~file_h) >> 7) | ((theirs & ~file_a) >> 9) | 0x00ff000000000000u);
-    candidates |= mine[KNIGHT];
+    candidates |= mine[KNIGHT] | mine[ROOK] | mine[QUEEN];
     const int king = king_square[us];
     if (king >= 0 && (king_targets.of[king] & theirs)) candidates |= std::uint64_t{1} << king;
     for (std::uint64_t bits = mine[BISHOP]; bits != 0; bits &= bits - 1)
         if (slider_lines.of[lowest_square(bits)].diagonal & theirs) candidates |= bits & -bits;
-    for (std::uint64_t bits = mine[ROOK]; bits != 0; bits &= bits - 1)
-        if (slider_lines.of[lowest_square(bits)].straight & theirs) candidates |= bits & -bits;
-    for (std::uint64_t bits = mine[QUEEN]; bits != 0; bits &= bits - 1) {
-        const SliderLines &lines = slider_lines.of[lowest_square(bits)];
-        if ((lines.diagonal | lines.straight) & theirs) candidates |= bits & -bits;
-    }
     for (std::uint64_t own = candidates; own != 0; own &= own - 1) {
         const int i = lowest_square(own);  // the side's pieces in square order
         switch (board_piece[i]) {
