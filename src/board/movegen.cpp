@@ -112,25 +112,79 @@ inline void append_pawn_move(ListEnd &list, int from, int to, int flags, bool la
         list.append(make_move_word(from, to, 0, flags), order_score(from, to));
 }
 
-// Appends the moves to the targets of a knight or king on square i, in square order; captures_only
-// skips quiet moves.
-inline void append_leaps(ListEnd &list, int i, std::uint64_t targets, bool captures_only) {
-    targets &= ~color_squares[side_to_move];
-    if (captures_only) targets &= color_squares[opponent_side];
+// Returns the ordering score of a capture by `piece` of whatever stands on square `to`.
+template <int piece>
+inline std::int32_t capture_score_by(int to) {
+    return 1000000 - piece + 10 * board_piece[to];
+}
+
+// Appends the captures of the `piece` on square i of the opposing pieces on the squares of targets,
+// in square order.
+template <int piece>
+inline void append_leap_captures(ListEnd &list, int i, std::uint64_t targets) {
     for (; targets != 0; targets &= targets - 1) {
         const int t = lowest_square(targets);
-        if (board_color[t] == EMPTY)
-            list.append(make_move_word(i, t, 0, 0), history_scores[i][t]);
-        else
-            list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
+        list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score_by<piece>(t));
     }
 }
 
-// Appends the moves of a slider on square i along the given rays, each ray outward to the first piece.
-template <int N>
-inline void append_slides(ListEnd &list, int i, const int (&rays)[N]) {
+// Appends the captures of the slider `piece` on square i along the given rays: on each ray the
+// nearest piece, when it is the opponent's. The first four directions step toward lower squares.
+template <int piece, int N>
+inline void append_slide_captures(ListEnd &list, int i, const int (&rays)[N], std::uint64_t occupied,
+                                  std::uint64_t theirs) {
+    const std::uint64_t *ray = ray_squares.of[i];
+    for (int k : rays) {
+        const std::uint64_t on_ray = ray[k] & occupied;
+        if ((on_ray & theirs) == 0) continue;
+        const int t = k < 4 ? highest_square(on_ray) : lowest_square(on_ray);
+        if ((theirs >> t) & 1) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score_by<piece>(t));
+    }
+}
+
+// Appends a pawn's step from `from` to the empty square `to`, or its four promotions when it reaches
+// the last row.
+inline void append_pawn_step(ListEnd &list, int from, int to, int flags, bool last_row) {
+    if (last_row)
+        append_promotions(list, from, to, flags);
+    else
+        list.append(make_move_word(from, to, 0, flags), history_scores[from][to]);
+}
+
+// Appends a pawn's capture from `from` to `to`, or its four promotions when it reaches the last row.
+inline void append_pawn_capture(ListEnd &list, int from, int to, bool last_row) {
+    if (last_row)
+        append_promotions(list, from, to, MOVE_PAWN | MOVE_CAPTURE);
+    else
+        list.append(make_move_word(from, to, 0, MOVE_PAWN | MOVE_CAPTURE), capture_score_by<PAWN>(to));
+}
+
+// Appends the diagonal captures of side us's pawn on square i, toward the a-file first; last_row
+// when they reach the last row.
+inline void append_pawn_captures(ListEnd &list, int us, int i, std::uint64_t theirs, bool last_row) {
+    const int toward_a = us == WHITE ? i - 9 : i + 7;
+    if (i % 8 != 0 && ((theirs >> toward_a) & 1)) append_pawn_capture(list, i, toward_a, last_row);
+    if (i % 8 != 7 && ((theirs >> (toward_a + 2)) & 1)) append_pawn_capture(list, i, toward_a + 2, last_row);
+}
+
+// Appends the moves of the `piece` on square i to the squares of targets (none of its own side's),
+// in square order.
+template <int piece>
+inline void append_leaps(ListEnd &list, int i, std::uint64_t targets, std::uint64_t theirs) {
+    for (; targets != 0; targets &= targets - 1) {
+        const int t = lowest_square(targets);
+        if ((theirs >> t) & 1)
+            list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score_by<piece>(t));
+        else
+            list.append(make_move_word(i, t, 0, 0), history_scores[i][t]);
+    }
+}
+
+// Appends the moves of the slider `piece` on square i along the given rays, each ray outward to the
+// first piece.
+template <int piece, int N>
+inline void append_slides(ListEnd &list, int i, const int (&rays)[N], int them) {
     const std::int8_t *to_edge = ray_lengths.to_edge[i];
-    const int them = opponent_side;
     for (int k : rays) {
         const int step = queen_steps[k];
         int t = i;
@@ -141,55 +195,9 @@ inline void append_slides(ListEnd &list, int i, const int (&rays)[N]) {
                 list.append(make_move_word(i, t, 0, 0), history_scores[i][t]);
                 continue;
             }
-            if (color == them) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
+            if (color == them) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score_by<piece>(t));
             break;
         }
-    }
-}
-
-// Appends the captures of a slider on square i along the given rays: on each ray the nearest
-// piece, when it is the opponent's. The first four directions step toward lower squares.
-template <int N>
-inline void append_slide_captures(ListEnd &list, int i, const int (&rays)[N]) {
-    const std::uint64_t occupied = color_squares[WHITE] | color_squares[BLACK];
-    const std::uint64_t theirs = color_squares[opponent_side];
-    const std::uint64_t *ray = ray_squares.of[i];
-    for (int k : rays) {
-        const std::uint64_t on_ray = ray[k] & occupied;
-        if ((on_ray & theirs) == 0) continue;
-        const int t = k < 4 ? highest_square(on_ray) : lowest_square(on_ray);
-        if ((theirs >> t) & 1) list.append(make_move_word(i, t, 0, MOVE_CAPTURE), capture_score(i, t));
-    }
-}
-
-// Appends the moves of the non-pawn piece on square i; captures_only skips quiet moves.
-inline void append_piece_moves(ListEnd &list, int i, bool captures_only) {
-    switch (board_piece[i]) {
-    case KNIGHT: append_leaps(list, i, knight_targets.of[i], captures_only); break;
-    case BISHOP:
-        captures_only ? append_slide_captures(list, i, bishop_rays) : append_slides(list, i, bishop_rays);
-        break;
-    case ROOK: captures_only ? append_slide_captures(list, i, rook_rays) : append_slides(list, i, rook_rays); break;
-    case QUEEN: captures_only ? append_slide_captures(list, i, queen_rays) : append_slides(list, i, queen_rays); break;
-    default: append_leaps(list, i, king_targets.of[i], captures_only); break;
-    }
-}
-
-// Appends the diagonal pawn captures from square i, toward the a-file first.
-inline void append_pawn_captures(ListEnd &list, int i) {
-    const int column = i % 8;
-    if (side_to_move == WHITE) {
-        const bool last_row = i < 16;
-        if (column != 0 && board_color[i - 9] == BLACK)
-            append_pawn_move(list, i, i - 9, MOVE_PAWN | MOVE_CAPTURE, last_row);
-        if (column != 7 && board_color[i - 7] == BLACK)
-            append_pawn_move(list, i, i - 7, MOVE_PAWN | MOVE_CAPTURE, last_row);
-    } else {
-        const bool last_row = i >= 48;
-        if (column != 0 && board_color[i + 7] == WHITE)
-            append_pawn_move(list, i, i + 7, MOVE_PAWN | MOVE_CAPTURE, last_row);
-        if (column != 7 && board_color[i + 9] == WHITE)
-            append_pawn_move(list, i, i + 9, MOVE_PAWN | MOVE_CAPTURE, last_row);
     }
 }
 
@@ -239,28 +247,39 @@ const LineTable slider_lines = line_table();
 
 void generate_moves() {
     ListEnd list = start_list();
-    for (std::uint64_t own = color_squares[side_to_move]; own != 0; own &= own - 1) {
+    const int us = side_to_move, them = opponent_side;
+    const std::uint64_t theirs = color_squares[them], not_mine = ~color_squares[us];
+    const std::uint64_t empty = not_mine & ~theirs;
+    for (std::uint64_t own = color_squares[us]; own != 0; own &= own - 1) {
         const int i = lowest_square(own);  // the side's pieces in square order
-        if (board_piece[i] != PAWN) {
-            append_piece_moves(list, i, false);
-            continue;
-        }
-        append_pawn_captures(list, i);
-        if (side_to_move == WHITE) {
-            if (board_color[i - 8] == EMPTY) {
-                append_pawn_move(list, i, i - 8, MOVE_PAWN, i < 16);
-                if (i >= 48 && board_color[i - 16] == EMPTY)
-                    append_pawn_move(list, i, i - 16, MOVE_PAWN | MOVE_PAWN_DOUBLE, false);
+        switch (board_piece[i]) {
+        case PAWN:
+            if (us == WHITE) {
+                const bool last_row = i < 16;
+                append_pawn_captures(list, WHITE, i, theirs, last_row);
+                if ((empty >> (i - 8)) & 1) {
+                    append_pawn_step(list, i, i - 8, MOVE_PAWN, last_row);
+                    if (i >= 48 && ((empty >> (i - 16)) & 1))
+                        append_pawn_step(list, i, i - 16, MOVE_PAWN | MOVE_PAWN_DOUBLE, false);
+                }
+            } else {
+                const bool last_row = i >= 48;
+                append_pawn_captures(list, BLACK, i, theirs, last_row);
+                if ((empty >> (i + 8)) & 1) {
+                    append_pawn_step(list, i, i + 8, MOVE_PAWN, last_row);
+                    if (i <= 15 && ((empty >> (i + 16)) & 1))
+                        append_pawn_step(list, i, i + 16, MOVE_PAWN | MOVE_PAWN_DOUBLE, false);
+                }
             }
-        } else {
-            if (board_color[i + 8] == EMPTY) {
-                append_pawn_move(list, i, i + 8, MOVE_PAWN, i >= 48);
-                if (i <= 15 && board_color[i + 16] == EMPTY)
-                    append_pawn_move(list, i, i + 16, MOVE_PAWN | MOVE_PAWN_DOUBLE, false);
-            }
+            break;
+        case KNIGHT: append_leaps<KNIGHT>(list, i, knight_targets.of[i] & not_mine, theirs); break;
+        case BISHOP: append_slides<BISHOP>(list, i, bishop_rays, them); break;
+        case ROOK: append_slides<ROOK>(list, i, rook_rays, them); break;
+        case QUEEN: append_slides<QUEEN>(list, i, queen_rays, them); break;
+        default: append_leaps<KING>(list, i, king_targets.of[i] & not_mine, theirs); break;
         }
     }
-    if (side_to_move == WHITE) {
+    if (us == WHITE) {
         if (castle_rights & CASTLE_WHITE_KING) append_castle(list, 60, 62);
         if (castle_rights & CASTLE_WHITE_QUEEN) append_castle(list, 60, 58);
     } else {
@@ -273,31 +292,41 @@ void generate_moves() {
 
 void generate_captures() {
     ListEnd list = start_list();
-    // Only the pieces that may take something or promote: pawns beside an opposing piece or on the
-    // row before the last, and the other pieces that have an opposing piece on one of their lines.
-    constexpr std::uint64_t file_a = 0x0101010101010101u, file_h = file_a << 7;
+    const int us = side_to_move;
     const std::uint64_t theirs = color_squares[opponent_side];
-    const std::uint64_t *mine = piece_squares[side_to_move];
+    const std::uint64_t occupied = theirs | color_squares[us];
+    const std::uint64_t *mine = piece_squares[us];
+    // Only the pieces that may take something or promote: pawns beside an opposing piece or on the
+    // row before the last, the king when an opposing piece stands among its targets, the bishops that
+    // have one on a diagonal, and every knight, rook and queen: a test of theirs seldom spares a visit.
+    constexpr std::uint64_t file_a = 0x0101010101010101u, file_h = file_a << 7;
     std::uint64_t candidates =
-        side_to_move == WHITE
-            ? mine[PAWN] & (((theirs & ~file_h) << 9) | ((theirs & ~file_a) << 7) | 0xff00u)
-            : mine[PAWN] & (((theirs & ~file_h) >> 7) | ((theirs & ~file_a) >> 9) | 0x00ff000000000000u);
-    candidates |= mine[KNIGHT] | mine[KING];
-    for (std::uint64_t bits = mine[BISHOP] | mine[QUEEN]; bits != 0; bits &= bits - 1)
+        us == WHITE ? mine[PAWN] & (((theirs & ~file_h) << 9) | ((theirs & ~file_a) << 7) | 0xff00u)
+                    : mine[PAWN] & (((theirs & ~file_h) >> 7) | ((theirs & ~file_a) >> 9) | 0x00ff000000000000u);
+    candidates |= mine[KNIGHT] | mine[ROOK] | mine[QUEEN];
+    const int king = king_square[us];
+    if (king >= 0 && (king_targets.of[king] & theirs)) candidates |= std::uint64_t{1} << king;
+    for (std::uint64_t bits = mine[BISHOP]; bits != 0; bits &= bits - 1)
         if (slider_lines.of[lowest_square(bits)].diagonal & theirs) candidates |= bits & -bits;
-    for (std::uint64_t bits = mine[ROOK] | mine[QUEEN]; bits != 0; bits &= bits - 1)
-        if (slider_lines.of[lowest_square(bits)].straight & theirs) candidates |= bits & -bits;
     for (std::uint64_t own = candidates; own != 0; own &= own - 1) {
         const int i = lowest_square(own);  // the side's pieces in square order
-        if (board_piece[i] != PAWN) {
-            append_piece_moves(list, i, true);
-            continue;
-        }
-        append_pawn_captures(list, i);
-        if (side_to_move == WHITE) {
-            if (i <= 15 && board_color[i - 8] == EMPTY) append_pawn_move(list, i, i - 8, MOVE_PAWN, true);
-        } else {
-            if (i >= 48 && board_color[i + 8] == EMPTY) append_pawn_move(list, i, i + 8, MOVE_PAWN, true);
+        switch (board_piece[i]) {
+        case PAWN:
+            if (us == WHITE) {
+                const bool last_row = i < 16;
+                append_pawn_captures(list, WHITE, i, theirs, last_row);
+                if (last_row && !((occupied >> (i - 8)) & 1)) append_promotions(list, i, i - 8, MOVE_PAWN);
+            } else {
+                const bool last_row = i >= 48;
+                append_pawn_captures(list, BLACK, i, theirs, last_row);
+                if (last_row && !((occupied >> (i + 8)) & 1)) append_promotions(list, i, i + 8, MOVE_PAWN);
+            }
+            break;
+        case KNIGHT: append_leap_captures<KNIGHT>(list, i, knight_targets.of[i] & theirs); break;
+        case BISHOP: append_slide_captures<BISHOP>(list, i, bishop_rays, occupied, theirs); break;
+        case ROOK: append_slide_captures<ROOK>(list, i, rook_rays, occupied, theirs); break;
+        case QUEEN: append_slide_captures<QUEEN>(list, i, queen_rays, occupied, theirs); break;
+        default: append_leap_captures<KING>(list, i, king_targets.of[i] & theirs); break;
         }
     }
     append_en_passant(list);

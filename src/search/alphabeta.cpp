@@ -55,40 +55,16 @@ inline bool at_search_limit(int p) { return p > PLY_LIMIT || game_ply > GAME_LIM
 // Returns 1 when the ply's list filled the move stack to its end, so moves may be missing.
 inline bool list_truncated(int p) { return ply_first_move[p + 1] >= MOVE_STACK_CAPACITY; }
 
-// Returns the first entry from p on that scores above best_score. The caller marks the end of the run
-// with a higher score, so the scan needs no bound test; unrolled, it costs a compare for each entry.
-inline ScoredMove *next_higher(ScoredMove *p, std::int32_t best_score) {
-    for (;; p += 4) {
-        if (p[0].score > best_score) return p;
-        if (p[1].score > best_score) return p + 1;
-        if (p[2].score > best_score) return p + 2;
-        if (p[3].score > best_score) return p + 3;
-    }
-}
-
-// Swaps the first best-scored entry from i to the end of the ply's run into entry i (scores of -1 or
-// less never move ahead); inline in the search, where it runs for every move.
-inline void pick_move(std::int32_t i) {
-    ScoredMove *const first = move_stack + i, *const end = move_stack + ply_first_move[search_ply + 1];
-    // The entry just past the run (there is always one) holds the end marker, then is left as it was.
-    const std::int32_t score_after = end->score;
-    end->score = INT32_MAX;
-    std::int32_t best_score = -1;
-    ScoredMove *best = first;
-    for (ScoredMove *p = next_higher(first, best_score); p != end; p = next_higher(p + 1, best_score)) {
-        best_score = p->score;
-        best = p;
-        if (best_score == INT32_MAX) break;  // nothing scores higher, and the marker would not stop a scan
-    }
-    end->score = score_after;
-    const ScoredMove chosen = *best;
-    *best = *first;
-    *first = chosen;
+// Swaps the first best-scored entry from first to end into entry first; inline in the search, where
+// it runs for every move.
+inline void pick_move(ScoredMove *const first, ScoredMove *const end) {
+    std::int32_t best_score;
+    take_entry(first, first_best(first, end, INT32_MAX, best_score));
 }
 
 }  // namespace
 
-void pick_next_move(std::int32_t i) { pick_move(i); }
+void pick_next_move(std::int32_t i) { pick_move(move_stack + i, move_stack + ply_first_move[search_ply + 1]); }
 
 void boost_pv_move() {
     pv_follow = 0;
@@ -125,8 +101,9 @@ std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t dept
     if (pv_follow) boost_pv_move();
 
     int legal = 0;
+    RunPicker picker;
     for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
-        pick_move(i);
+        picker.pick(move_stack + i, move_stack + ply_first_move[p + 1]);
         Move m = move_stack[i].move;
         if (!make_search_move(m, checked)) continue;
         legal = 1;
@@ -159,7 +136,7 @@ namespace {
     if (pv_follow) boost_pv_move();
 
     for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
-        pick_move(i);
+        pick_move(move_stack + i, move_stack + ply_first_move[p + 1]);
         Move m = move_stack[i].move;
         if (!make_move(m)) continue;
         std::int32_t x = -quiescence(-beta, -alpha);

@@ -199,6 +199,40 @@ TEST_F(AlphaBeta, PickNextMoveTakesTheFirstBestAndNeverLiftsNegativeScores) {
     }
 }
 
+TEST_F(AlphaBeta, RunPickerPicksAWholeRunInTheOrderOfPickNextMove) {
+    // Every run of up to six entries over five scores: ties, the highest score there is, and
+    // negative scores, which are never lifted.
+    const std::int32_t levels[] = {-2, -1, 0, 3, INT32_MAX};
+    for (int length = 1; length <= 6; ++length) {
+        int runs = 1;
+        for (int k = 0; k < length; ++k) runs *= 5;
+        for (int code = 0; code < runs; ++code) {
+            std::vector<std::int32_t> scores;
+            for (int k = 0, c = code; k < length; ++k, c /= 5) scores.push_back(levels[c % 5]);
+            const auto fill = [&] {
+                for (int k = 0; k < length; ++k) move_stack[k] = {static_cast<Move>(k + 1), scores[k]};
+                move_stack[length] = {99, 7};
+                search_ply = 0;
+                ply_first_move[0] = 0;
+                ply_first_move[1] = length;
+            };
+            fill();
+            for (int i = 0; i < length; ++i) pick_next_move(i);
+            std::vector<Move> expected;
+            for (int k = 0; k < length; ++k) expected.push_back(move_stack[k].move);
+
+            fill();
+            RunPicker picker;
+            for (int i = 0; i < length; ++i) picker.pick(move_stack + i, move_stack + length);
+            std::vector<Move> picked;
+            for (int k = 0; k < length; ++k) picked.push_back(move_stack[k].move);
+            ASSERT_EQ(picked, expected) << "run " << code << " of length " << length;
+            ASSERT_EQ(move_stack[length].move, 99u) << "the entry past the run is left alone";
+            ASSERT_EQ(move_stack[length].score, 7);
+        }
+    }
+}
+
 TEST_F(AlphaBeta, BoostPvMoveLiftsTheFirstMatchOrClearsTheFlag) {
     fill_run({5, 0, 0});
     for (auto &row : pv_table)
