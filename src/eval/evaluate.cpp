@@ -75,13 +75,14 @@ constexpr int PAWN_TABLE_BITS = 12;
 constexpr int PAWN_TABLE_SIZE = 1 << PAWN_TABLE_BITS;
 
 struct PawnEntry {
+    // White's pawns and black's complemented: no position has 56 black pawns, so a zeroed entry holds
+    // nothing and needs no flag.
     std::uint64_t pawns[2];
-    std::int16_t terms[2];
+    std::int16_t terms;           // white's pawn terms less black's
     std::uint8_t open_files[2];   // [colour]: the columns without an own pawn, bit c for column c
     std::uint8_t bare_files;      // the columns without a pawn of either colour
     std::int8_t king_shelter[6];  // the wings of each colour, then columns d and e: see shelter_slot
-    bool filled;
-    std::uint8_t last_used;  // in the first entry of each pair: which of the two was used last
+    std::uint8_t last_used;       // in the first entry of each pair: which of the two was used last
 };
 static_assert(sizeof(PawnEntry) == 32);
 
@@ -129,9 +130,9 @@ int pawn_term(int color, int r, int f, int t) {
     return score;
 }
 
-// Returns 1 when entry holds the terms of these pawns.
-inline bool holds(const PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
-    return entry.filled && entry.pawns[WHITE] == white && entry.pawns[BLACK] == black;
+// Returns 1 when entry holds the terms of the pawns white and, complemented, black.
+inline bool holds(const PawnEntry &entry, std::uint64_t white, std::uint64_t black_complement) {
+    return entry.pawns[WHITE] == white && entry.pawns[BLACK] == black_complement;
 }
 
 // Returns the hash of both pawn sets, folded to 32 bits so that a 32-bit processor works on halves.
@@ -149,16 +150,16 @@ inline unsigned pawn_files(std::uint64_t bits) {
 }
 
 // Fills entry from the current pawns, white and black: file_pawn_rank first, then every term read from
-// it. Out of line, so that evaluate, which finds most pawn placements in the table, saves few registers.
+// it.
 [[gnu::noinline]] void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
     find_file_pawn_ranks();
+    int terms = 0;
     for (int c = WHITE; c <= BLACK; ++c) {
-        int terms = 0;
+        const int sign = c == WHITE ? 1 : -1;
         for (std::uint64_t bits = c == WHITE ? white : black; bits != 0; bits &= bits - 1) {
             int s = lowest_square(bits);
-            terms += pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
+            terms += sign * pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
         }
-        entry.terms[c] = static_cast<std::int16_t>(terms);
         entry.king_shelter[shelter_slot[c][0]] = static_cast<std::int8_t>(king_shelter(c, 0));
         entry.king_shelter[shelter_slot[c][7]] = static_cast<std::int8_t>(king_shelter(c, 7));
     }
@@ -171,9 +172,57 @@ inline unsigned pawn_files(std::uint64_t bits) {
     entry.open_files[WHITE] = static_cast<std::uint8_t>(white_open);
     entry.open_files[BLACK] = static_cast<std::uint8_t>(black_open);
     entry.bare_files = static_cast<std::uint8_t>(white_open & black_open);
+    entry.terms = static_cast<std::int16_t>(terms);
     entry.pawns[WHITE] = white;
-    entry.pawns[BLACK] = black;
-    entry.filled = true;
+    entry.pawns[BLACK] = ~black;
+}
+
+// Returns the entry of the current pawns, white and black, in pair, the two entries of their hash:
+// refills the one not used last and marks it used. Out of line, so that evaluate's path through the
+// table saves no registers.
+[[gnu::noinline]] const PawnEntry &refill_pair(PawnEntry *pair, std::uint64_t white, std::uint64_t black) {
+    const int slot = pair[0].last_used ^ 1;
+    fill_pawn_entry(pair[slot], white, black);
+    pair[0].last_used = static_cast<std::uint8_t>(slot);
+    return pair[slot];
+}
+
+// Returns the squares of the columns in files, bit c for column c. A 32-bit processor builds both
+// halves from one 32-bit product, since they are the same.
+inline std::uint64_t file_squares(unsigned files) {
+    if constexpr (sizeof(void *) >= 8) {
+        return files * EVERY_ROW;
+    } else {
+        const std::uint32_t half = files * 0x01010101u;
+        return (std::uint64_t{half} << 32) | half;
+    }
+}
+
+// Returns the rook term of the rooks on open files, white_rooks and black_rooks (either set may be
+// empty), white's less black's: ROOK_OPEN_FILE_BONUS for each, ROOK_BARE_FILE_BONUS more on a bare file.
+inline int rook_file_terms(const PawnEntry &entry, std::uint64_t white_rooks, std::uint64_t black_rooks) {
+    int score = 0;
+    for (std::uint64_t bits = white_rooks; bits != 0; bits &= bits - 1) {
+        score += ROOK_OPEN_FILE_BONUS;
+        if ((entry.bare_files >> (lowest_square(bits) % 8)) & 1) score += ROOK_BARE_FILE_BONUS;
+    }
+    for (std::uint64_t bits = black_rooks; bits != 0; bits &= bits - 1) {
+        score -= ROOK_OPEN_FILE_BONUS;
+        if ((entry.bare_files >> (lowest_square(bits) % 8)) & 1) score -= ROOK_BARE_FILE_BONUS;
+    }
+    return score;
+}
+
+// Returns the king term of color's king (0 when it has none) against opposing_material of the
+// opponent's pieces: above KING_SAFETY_THRESHOLD the middlegame table and the shelter of entry,
+// scaled, else the endgame table. Inline, so that each colour's tables fold to constants.
+[[gnu::always_inline]] inline int king_term(int color, const PawnEntry &entry, int opposing_material) {
+    const int s = king_square[color];
+    if (s == NO_SQUARE) return 0;
+    const int t = color == WHITE ? s : s ^ 56;  // s ^ 56 mirrors the row
+    if (opposing_material <= KING_SAFETY_THRESHOLD) return king_endgame_bonus[t];
+    return scale_king_term(king_middlegame_bonus[t] + entry.king_shelter[shelter_slot[color][s & 7]],
+                           opposing_material);
 }
 
 }  // namespace
@@ -205,39 +254,26 @@ int evaluate() {
     const std::uint64_t white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
     // Two entries share each hash: the one used last stays, the other is refilled on a miss.
     PawnEntry *pair = &pawn_table[(pawn_hash(white_pawns, black_pawns) >> (32 - PAWN_TABLE_BITS)) & ~1u];
-    int slot = 0;
-    if (!holds(pair[0], white_pawns, black_pawns)) {
-        slot = 1;
-        if (!holds(pair[1], white_pawns, black_pawns)) {
-            slot = pair[0].last_used ^ 1;
-            fill_pawn_entry(pair[slot], white_pawns, black_pawns);
-        }
+    const PawnEntry *found = pair;
+    if (holds(pair[0], white_pawns, ~black_pawns)) {
+        pair[0].last_used = 0;
+    } else if (holds(pair[1], white_pawns, ~black_pawns)) {
+        pair[0].last_used = 1;
+        found = pair + 1;
+    } else {
+        found = &refill_pair(pair, white_pawns, black_pawns);
     }
-    pair[0].last_used = static_cast<std::uint8_t>(slot);
-    PawnEntry &entry = pair[slot];
+    const PawnEntry &entry = *found;
 
-    // Step 3. Material and the piece tables from the board's kept sums, then the terms that depend on
-    // the pawns: the rooks' files and the kings.
-    int sum[2];
-    for (int c = WHITE; c <= BLACK; ++c) {
-        sum[c] = piece_square_sum[c] + entry.terms[c];
-        const std::uint64_t *own = piece_squares[c];
-        // The rooks on open files, most often none, counted through the files' squares.
-        for (std::uint64_t bits = own[ROOK] & (entry.open_files[c] * EVERY_ROW); bits != 0; bits &= bits - 1) {
-            sum[c] += ROOK_OPEN_FILE_BONUS;
-            if ((entry.bare_files >> (lowest_square(bits) % 8)) & 1) sum[c] += ROOK_BARE_FILE_BONUS;
-        }
-        for (std::uint64_t bits = own[KING]; bits != 0; bits &= bits - 1) {
-            int s = lowest_square(bits);
-            if (piece_material[c ^ 1] > KING_SAFETY_THRESHOLD) {
-                int k = king_middlegame_bonus[c == WHITE ? s : s ^ 56] + entry.king_shelter[shelter_slot[c][s % 8]];
-                sum[c] += scale_king_term(k, piece_material[c ^ 1]);
-            } else {
-                sum[c] += king_endgame_bonus[c == WHITE ? s : s ^ 56];  // s ^ 56 mirrors the row
-            }
-        }
-    }
+    // Step 3. White's score less black's: material and the piece tables from the board's kept sums,
+    // the pawn terms, the rooks on open files (most often none, found through the files' squares) and
+    // the kings.
+    int score = piece_square_sum[WHITE] - piece_square_sum[BLACK] + entry.terms;
+    const std::uint64_t white_rooks = piece_squares[WHITE][ROOK] & file_squares(entry.open_files[WHITE]);
+    const std::uint64_t black_rooks = piece_squares[BLACK][ROOK] & file_squares(entry.open_files[BLACK]);
+    if ((white_rooks | black_rooks) != 0) score += rook_file_terms(entry, white_rooks, black_rooks);
+    score += king_term(WHITE, entry, non_pawn_material[BLACK]) - king_term(BLACK, entry, non_pawn_material[WHITE]);
 
     // Step 4. The score for the side to move.
-    return side_to_move == WHITE ? sum[WHITE] - sum[BLACK] : sum[BLACK] - sum[WHITE];
+    return side_to_move == WHITE ? score : -score;
 }
