@@ -7,19 +7,6 @@
 #include "eval/king_safety.h"
 
 // clang-format off
-const int mirror_square[64] = {
-    56, 57, 58, 59, 60, 61, 62, 63,
-    48, 49, 50, 51, 52, 53, 54, 55,
-    40, 41, 42, 43, 44, 45, 46, 47,
-    32, 33, 34, 35, 36, 37, 38, 39,
-    24, 25, 26, 27, 28, 29, 30, 31,
-    16, 17, 18, 19, 20, 21, 22, 23,
-     8,  9, 10, 11, 12, 13, 14, 15,
-     0,  1,  2,  3,  4,  5,  6,  7,
-};
-// clang-format on
-
-// clang-format off
 const int king_middlegame_bonus[64] = {
     -40, -40, -40, -40, -40, -40, -40, -40,
     -40, -40, -40, -40, -40, -40, -40, -40,
@@ -105,29 +92,31 @@ const std::int8_t shelter_slot[2][8] = {
 };
 // clang-format on
 
-// Returns the pawn term of a pawn of color on row r in file slot f, table index t.
-int pawn_term(int color, int r, int f, int t) {
-    const std::int8_t *own = file_pawn_rank[color];
-    const std::int8_t *enemy = file_pawn_rank[color ^ 1];
-    int score = pawn_square_bonus[t];
-    if (color == WHITE) {
-        if (own[f] > r) score -= 10;
-        if (own[f - 1] == 0 && own[f + 1] == 0) {
-            score -= 20;
-        } else if (own[f - 1] < r && own[f + 1] < r) {
-            score -= 8;
-        }
-        if (enemy[f - 1] >= r && enemy[f] >= r && enemy[f + 1] >= r) score += 20 * (7 - r);
-    } else {
-        if (own[f] < r) score -= 10;
-        if (own[f - 1] == 7 && own[f + 1] == 7) {
-            score -= 20;
-        } else if (own[f - 1] > r && own[f + 1] > r) {
-            score -= 8;
-        }
-        if (enemy[f - 1] <= r && enemy[f] <= r && enemy[f + 1] <= r) score += 20 * r;
-    }
-    return score;
+// Returns the squares beside the squares in bits, on the columns to either side (EVERY_ROW is column
+// a, and shifted by 7 column h).
+inline std::uint64_t beside(std::uint64_t bits) {
+    return ((bits >> 1) & ~(EVERY_ROW << 7)) | ((bits << 1) & ~EVERY_ROW);
+}
+
+// Returns bits with every square spread over the rows in front of it toward row 0 (fill_up) or toward
+// row 7 (fill_down), itself included.
+inline std::uint64_t fill_up(std::uint64_t bits) {
+    bits |= bits >> 8;
+    bits |= bits >> 16;
+    return bits | (bits >> 32);
+}
+inline std::uint64_t fill_down(std::uint64_t bits) {
+    bits |= bits << 8;
+    bits |= bits << 16;
+    return bits | (bits << 32);
+}
+
+// Returns the number of squares in bits, one step for each: the sets counted here hold few squares,
+// and a processor without a population count would call a library routine.
+inline int count_squares(std::uint64_t bits) {
+    int n = 0;
+    for (; bits != 0; bits &= bits - 1) ++n;
+    return n;
 }
 
 // Returns 1 when entry holds the terms of the pawns white and, complemented, black.
@@ -149,17 +138,52 @@ inline unsigned pawn_files(std::uint64_t bits) {
     return (half | (half >> 8)) & 0xffu;
 }
 
-// Fills entry from the current pawns, white and black: file_pawn_rank first, then every term read from
-// it.
-[[gnu::noinline]] void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
-    find_file_pawn_ranks();
+// Returns the squares of the columns in files, bit c for column c. A 32-bit processor builds both
+// halves from one 32-bit product, since they are the same.
+inline std::uint64_t file_squares(unsigned files) {
+    if constexpr (sizeof(void *) >= 8) {
+        return files * EVERY_ROW;
+    } else {
+        const std::uint32_t half = files * 0x01010101u;
+        return (std::uint64_t{half} << 32) | half;
+    }
+}
+
+// Returns the columns beside the columns in files, bit c for column c.
+inline unsigned side_files(unsigned files) { return ((files << 1) | (files >> 1)) & 0xffu; }
+
+// Returns white's pawn terms less black's for the pawns white and black, from their square sets. Each
+// pawn scores its table entry; a pawn with an own pawn behind it on its file -10 (doubled); one with
+// no own pawn on either side column -20 (isolated), or else, when no pawn beside it stands level with
+// it or behind it, -8 (backward); one with no enemy pawn ahead of it on its own or a side column 20
+// for each row it has come (passed). As file_pawn_rank sees them, a white pawn on row 0 and a black
+// pawn on row 7 stand behind, beside and ahead of nothing.
+int pawn_terms(std::uint64_t white, std::uint64_t black) {
+    const std::uint64_t white_seen = white & ~std::uint64_t{0xff}, black_seen = black & ~(std::uint64_t{0xff} << 56);
     int terms = 0;
+    for (std::uint64_t bits = white; bits != 0; bits &= bits - 1) terms += pawn_square_bonus[lowest_square(bits)];
+    for (std::uint64_t bits = black; bits != 0; bits &= bits - 1) terms -= pawn_square_bonus[lowest_square(bits) ^ 56];
+
+    // White moves toward row 0, the lower squares; black toward row 7.
+    const std::uint64_t white_isolated = white & file_squares(~side_files(pawn_files(white_seen)) & 0xffu);
+    const std::uint64_t black_isolated = black & file_squares(~side_files(pawn_files(black_seen)) & 0xffu);
+    terms -= 10 * (count_squares(white & fill_up(white_seen >> 8)) - count_squares(black & fill_down(black_seen << 8)));
+    terms -= 20 * (count_squares(white_isolated) - count_squares(black_isolated));
+    terms -= 8 * (count_squares(white & ~white_isolated & ~fill_up(beside(white_seen))) -
+                  count_squares(black & ~black_isolated & ~fill_down(beside(black_seen))));
+    const std::uint64_t white_passed = white & ~fill_down((black_seen | beside(black_seen)) << 8);
+    const std::uint64_t black_passed = black & ~fill_up((white_seen | beside(white_seen)) >> 8);
+    for (std::uint64_t bits = white_passed; bits != 0; bits &= bits - 1) terms += 20 * (7 - lowest_square(bits) / 8);
+    for (std::uint64_t bits = black_passed; bits != 0; bits &= bits - 1) terms -= 20 * (lowest_square(bits) / 8);
+    return terms;
+}
+
+// Fills entry from the current pawns, white and black: the pawn terms from the square sets, then
+// file_pawn_rank and the king shelters read from it.
+[[gnu::noinline]] void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
+    const int terms = pawn_terms(white, black);
+    find_file_pawn_ranks();
     for (int c = WHITE; c <= BLACK; ++c) {
-        const int sign = c == WHITE ? 1 : -1;
-        for (std::uint64_t bits = c == WHITE ? white : black; bits != 0; bits &= bits - 1) {
-            int s = lowest_square(bits);
-            terms += sign * pawn_term(c, s / 8, s % 8 + 1, c == WHITE ? s : mirror_square[s]);
-        }
         entry.king_shelter[shelter_slot[c][0]] = static_cast<std::int8_t>(king_shelter(c, 0));
         entry.king_shelter[shelter_slot[c][7]] = static_cast<std::int8_t>(king_shelter(c, 7));
     }
@@ -185,17 +209,6 @@ inline unsigned pawn_files(std::uint64_t bits) {
     fill_pawn_entry(pair[slot], white, black);
     pair[0].last_used = static_cast<std::uint8_t>(slot);
     return pair[slot];
-}
-
-// Returns the squares of the columns in files, bit c for column c. A 32-bit processor builds both
-// halves from one 32-bit product, since they are the same.
-inline std::uint64_t file_squares(unsigned files) {
-    if constexpr (sizeof(void *) >= 8) {
-        return files * EVERY_ROW;
-    } else {
-        const std::uint32_t half = files * 0x01010101u;
-        return (std::uint64_t{half} << 32) | half;
-    }
 }
 
 // Returns the rook term of the rooks on open files, white_rooks and black_rooks (either set may be

@@ -9,7 +9,6 @@
 #pragma GCC visibility push(hidden)
 #endif
 
-extern const int mirror_square[64];
 extern const int king_middlegame_bonus[64];
 
 // The rearmost pawn's row on each file slot, [colour][slot] (slots 0 and 9 are sentinels beside the
