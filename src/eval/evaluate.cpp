@@ -19,7 +19,6 @@ const int king_middlegame_bonus[64] = {
 };
 // clang-format on
 
-std::int8_t file_pawn_rank[2][10];
 int piece_material[2];
 int pawn_material[2];
 
@@ -80,17 +79,17 @@ PawnEntry pawn_table[PAWN_TABLE_SIZE];
 constexpr int ROOK_OPEN_FILE_BONUS = 10;
 constexpr int ROOK_BARE_FILE_BONUS = 5;
 
-// A column set times this is the set of those columns' squares.
-constexpr std::uint64_t EVERY_ROW = 0x0101010101010101u;
-
 // Where a king's shelter is in an entry's king_shelter, [colour][column]: the three columns of each
 // wing share one value, and the two centre columns count only open files, the same for both kings.
+// The wings' slots are those find_wing_shelters writes, 2 * wing + colour.
 // clang-format off
-const std::int8_t shelter_slot[2][8] = {
+constexpr std::int8_t shelter_slot[2][8] = {
     {0, 0, 0, 4, 5, 2, 2, 2},
     {1, 1, 1, 4, 5, 3, 3, 3},
 };
 // clang-format on
+static_assert(shelter_slot[WHITE][0] == 2 * 0 + WHITE && shelter_slot[BLACK][0] == 2 * 0 + BLACK &&
+              shelter_slot[WHITE][7] == 2 * 1 + WHITE && shelter_slot[BLACK][7] == 2 * 1 + BLACK);
 
 // Returns the squares beside the squares in bits, on the columns to either side (EVERY_ROW is column
 // a, and shifted by 7 column h).
@@ -156,10 +155,9 @@ inline unsigned side_files(unsigned files) { return ((files << 1) | (files >> 1)
 // pawn scores its table entry; a pawn with an own pawn behind it on its file -10 (doubled); one with
 // no own pawn on either side column -20 (isolated), or else, when no pawn beside it stands level with
 // it or behind it, -8 (backward); one with no enemy pawn ahead of it on its own or a side column 20
-// for each row it has come (passed). As file_pawn_rank sees them, a white pawn on row 0 and a black
-// pawn on row 7 stand behind, beside and ahead of nothing.
-int pawn_terms(std::uint64_t white, std::uint64_t black) {
-    const std::uint64_t white_seen = white & ~std::uint64_t{0xff}, black_seen = black & ~(std::uint64_t{0xff} << 56);
+// for each row it has come (passed). Behind, beside and ahead of a pawn, only the pawns white_seen and
+// black_seen count.
+int pawn_terms(std::uint64_t white, std::uint64_t black, std::uint64_t white_seen, std::uint64_t black_seen) {
     int terms = 0;
     for (std::uint64_t bits = white; bits != 0; bits &= bits - 1) terms += pawn_square_bonus[lowest_square(bits)];
     for (std::uint64_t bits = black; bits != 0; bits &= bits - 1) terms -= pawn_square_bonus[lowest_square(bits) ^ 56];
@@ -178,25 +176,21 @@ int pawn_terms(std::uint64_t white, std::uint64_t black) {
     return terms;
 }
 
-// Fills entry from the current pawns, white and black: the pawn terms from the square sets, then
-// file_pawn_rank and the king shelters read from it.
+// Fills entry from the current pawns, white and black. A white pawn on row 0 and a black pawn on row 7
+// stand behind, beside and ahead of nothing, and shelter nothing.
 [[gnu::noinline]] void fill_pawn_entry(PawnEntry &entry, std::uint64_t white, std::uint64_t black) {
-    const int terms = pawn_terms(white, black);
-    find_file_pawn_ranks();
-    for (int c = WHITE; c <= BLACK; ++c) {
-        entry.king_shelter[shelter_slot[c][0]] = static_cast<std::int8_t>(king_shelter(c, 0));
-        entry.king_shelter[shelter_slot[c][7]] = static_cast<std::int8_t>(king_shelter(c, 7));
-    }
+    const std::uint64_t white_seen = white & ~std::uint64_t{0xff}, black_seen = black & ~(std::uint64_t{0xff} << 56);
+    find_wing_shelters(white_seen, black_seen, entry.king_shelter);
+    // A file is open to a rook when no own pawn stands on it. Bit c of a file set for column c.
+    const unsigned white_open = ~pawn_files(white_seen) & 0xffu;
+    const unsigned black_open = ~pawn_files(black_seen) & 0xffu;
+    const unsigned bare = white_open & black_open;
     for (int column = 3; column <= 4; ++column)
-        entry.king_shelter[shelter_slot[WHITE][column]] = static_cast<std::int8_t>(king_shelter(WHITE, column));
-    // A file is open to a rook when no own pawn stands on it, as file_pawn_rank sees it: no white pawn
-    // off row 0, no black pawn off row 7. Bit c of a file set for column c.
-    const unsigned white_open = ~pawn_files(white & ~std::uint64_t{0xff}) & 0xffu;
-    const unsigned black_open = ~pawn_files(black & ~(std::uint64_t{0xff} << 56)) & 0xffu;
+        entry.king_shelter[shelter_slot[WHITE][column]] = static_cast<std::int8_t>(centre_shelter(column, bare));
     entry.open_files[WHITE] = static_cast<std::uint8_t>(white_open);
     entry.open_files[BLACK] = static_cast<std::uint8_t>(black_open);
-    entry.bare_files = static_cast<std::uint8_t>(white_open & black_open);
-    entry.terms = static_cast<std::int16_t>(terms);
+    entry.bare_files = static_cast<std::uint8_t>(bare);
+    entry.terms = static_cast<std::int16_t>(pawn_terms(white, black, white_seen, black_seen));
     entry.pawns[WHITE] = white;
     entry.pawns[BLACK] = ~black;
 }
@@ -239,22 +233,6 @@ inline int rook_file_terms(const PawnEntry &entry, std::uint64_t white_rooks, st
 }
 
 }  // namespace
-
-void find_file_pawn_ranks() {
-    std::int8_t(*ranks)[10] = file_pawn_rank;
-    for (int f = 0; f < 10; ++f) {
-        ranks[WHITE][f] = 0;
-        ranks[BLACK][f] = 7;
-    }
-    for (std::uint64_t bits = piece_squares[WHITE][PAWN]; bits != 0; bits &= bits - 1) {
-        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
-        if (ranks[WHITE][f] < r) ranks[WHITE][f] = static_cast<std::int8_t>(r);
-    }
-    for (std::uint64_t bits = piece_squares[BLACK][PAWN]; bits != 0; bits &= bits - 1) {
-        int s = lowest_square(bits), r = s / 8, f = s % 8 + 1;
-        if (ranks[BLACK][f] > r) ranks[BLACK][f] = static_cast<std::int8_t>(r);
-    }
-}
 
 int evaluate() {
     // Step 1. Material from the board's kept sums and piece counts.
