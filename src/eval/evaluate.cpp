@@ -6,19 +6,6 @@
 #include "board/position.h"
 #include "eval/king_safety.h"
 
-// clang-format off
-const int king_middlegame_bonus[64] = {
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -20, -20, -20, -20, -20, -20, -20, -20,
-      0,  20,  40, -20,   0, -20,  40,  20,
-};
-// clang-format on
-
 int piece_material[2];
 int pawn_material[2];
 
@@ -38,7 +25,20 @@ const int pawn_square_bonus[64] = {
 // clang-format on
 
 // clang-format off
-const int king_endgame_bonus[64] = {
+constexpr int king_middlegame_bonus[64] = {
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -20, -20, -20, -20, -20, -20, -20, -20,
+      0,  20,  40, -20,   0, -20,  40,  20,
+};
+// clang-format on
+
+// clang-format off
+constexpr int king_endgame_bonus[64] = {
       0,  10,  20,  30,  30,  20,  10,   0,
      10,  20,  30,  40,  40,  30,  20,  10,
      20,  30,  40,  50,  50,  40,  30,  20,
@@ -67,7 +67,7 @@ struct PawnEntry {
     std::int16_t terms;           // white's pawn terms less black's
     std::uint8_t open_files[2];   // [colour]: the columns without an own pawn, bit c for column c
     std::uint8_t bare_files;      // the columns without a pawn of either colour
-    std::int8_t king_shelter[6];  // the wings of each colour, then columns d and e: see shelter_slot
+    std::int8_t king_shelter[7];  // the wings of each colour, columns d and e, and 0: see shelter_slot
     std::uint8_t last_used;       // in the first entry of each pair: which of the two was used last
 };
 static_assert(sizeof(PawnEntry) == 32);
@@ -90,6 +90,34 @@ constexpr std::int8_t shelter_slot[2][8] = {
 // clang-format on
 static_assert(shelter_slot[WHITE][0] == 2 * 0 + WHITE && shelter_slot[BLACK][0] == 2 * 0 + BLACK &&
               shelter_slot[WHITE][7] == 2 * 1 + WHITE && shelter_slot[BLACK][7] == 2 * 1 + BLACK);
+
+// The shelter slot that reads 0 in every entry, for a side without a king.
+constexpr int NO_KING_SLOT = 6;
+
+// Each colour's king tables by the king's square + 1, [colour][square + 1], black reading white's
+// tables mirrored: the middlegame and endgame bonuses and the shelter slot. Entry 0, for NO_SQUARE,
+// gives a side without a king no term: bonuses 0 and the slot that reads 0.
+struct KingTables {
+    std::int8_t middlegame[2][65];
+    std::int8_t endgame[2][65];
+    std::int8_t slot[2][65];
+};
+
+constexpr KingTables make_king_tables() {
+    KingTables t{};
+    for (int c = WHITE; c <= BLACK; ++c) {
+        t.slot[c][0] = NO_KING_SLOT;
+        for (int s = 0; s < 64; ++s) {
+            const int mirrored = c == WHITE ? s : s ^ 56;  // s ^ 56 mirrors the row
+            t.middlegame[c][s + 1] = static_cast<std::int8_t>(king_middlegame_bonus[mirrored]);
+            t.endgame[c][s + 1] = static_cast<std::int8_t>(king_endgame_bonus[mirrored]);
+            t.slot[c][s + 1] = shelter_slot[c][s % 8];
+        }
+    }
+    return t;
+}
+
+constexpr KingTables king_tables = make_king_tables();
 
 // Returns the squares beside the squares in bits, on the columns to either side (EVERY_ROW is column
 // a, and shifted by 7 column h).
@@ -187,6 +215,7 @@ int pawn_terms(std::uint64_t white, std::uint64_t black, std::uint64_t white_see
     const unsigned bare = white_open & black_open;
     for (int column = 3; column <= 4; ++column)
         entry.king_shelter[shelter_slot[WHITE][column]] = static_cast<std::int8_t>(centre_shelter(column, bare));
+    entry.king_shelter[NO_KING_SLOT] = 0;
     entry.open_files[WHITE] = static_cast<std::uint8_t>(white_open);
     entry.open_files[BLACK] = static_cast<std::uint8_t>(black_open);
     entry.bare_files = static_cast<std::uint8_t>(bare);
@@ -224,11 +253,9 @@ inline int rook_file_terms(const PawnEntry &entry, std::uint64_t white_rooks, st
 // opponent's pieces: above KING_SAFETY_THRESHOLD the middlegame table and the shelter of entry,
 // scaled, else the endgame table. Inline, so that each colour's tables fold to constants.
 [[gnu::always_inline]] inline int king_term(int color, const PawnEntry &entry, int opposing_material) {
-    const int s = king_square[color];
-    if (s == NO_SQUARE) return 0;
-    const int t = color == WHITE ? s : s ^ 56;  // s ^ 56 mirrors the row
-    if (opposing_material <= KING_SAFETY_THRESHOLD) return king_endgame_bonus[t];
-    return scale_king_term(king_middlegame_bonus[t] + entry.king_shelter[shelter_slot[color][s & 7]],
+    const int i = king_square[color] + 1;
+    if (opposing_material <= KING_SAFETY_THRESHOLD) return king_tables.endgame[color][i];
+    return scale_king_term(king_tables.middlegame[color][i] + entry.king_shelter[king_tables.slot[color][i]],
                            opposing_material);
 }
 

@@ -9,8 +9,6 @@
 #pragma GCC visibility push(hidden)
 #endif
 
-extern const int king_middlegame_bonus[64];
-
 // A column set times this is the set of those columns' squares; shifted by c, the squares of column c.
 constexpr std::uint64_t EVERY_ROW = 0x0101010101010101u;
 
