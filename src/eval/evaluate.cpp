@@ -58,7 +58,7 @@ constexpr int KING_SAFETY_THRESHOLD = 1200;
 // rook term and the shelter a king would get on each column. 4096 of them, 128 KiB: each doubling
 // from 1024 spares bench's search 16 to 19 instructions a node, and the engine stays under 2 MiB.
 constexpr int PAWN_TABLE_BITS = 12;
-constexpr int PAWN_TABLE_SIZE = 1 << PAWN_TABLE_BITS;
+constexpr int PAWN_PAIR_BITS = PAWN_TABLE_BITS - 1;  // the entries go in pairs that share a hash
 
 struct PawnEntry {
     // White's pawns and black's complemented: no position has 56 black pawns, so a zeroed entry holds
@@ -72,7 +72,7 @@ struct PawnEntry {
 };
 static_assert(sizeof(PawnEntry) == 32);
 
-PawnEntry pawn_table[PAWN_TABLE_SIZE];
+PawnEntry pawn_table[1 << PAWN_PAIR_BITS][2];
 
 // The open-file part of the rook term: 10 on a file without an own pawn, 5 more with no enemy pawn
 // either.
@@ -151,11 +151,20 @@ inline bool holds(const PawnEntry &entry, std::uint64_t white, std::uint64_t bla
     return entry.pawns[WHITE] == white && entry.pawns[BLACK] == black_complement;
 }
 
-// Returns the hash of both pawn sets, folded to 32 bits so that a 32-bit processor works on halves.
-inline std::uint32_t pawn_hash(std::uint64_t white, std::uint64_t black) {
-    std::uint32_t w = static_cast<std::uint32_t>(white) ^ (static_cast<std::uint32_t>(white >> 32) * 0x9e3779b1u);
-    std::uint32_t b = static_cast<std::uint32_t>(black) ^ (static_cast<std::uint32_t>(black >> 32) * 0x85ebca6bu);
-    return (w * 0xc2b2ae35u) ^ (b * 0x27d4eb2fu);
+// Returns the pair of pawn_table that holds the entry of the pawn sets white and black: the top bits
+// of a multiplicative hash of both. A 32-bit processor works on halves, as it would take three
+// multiplies for each 64-bit one.
+inline unsigned pawn_pair(std::uint64_t white, std::uint64_t black) {
+    if constexpr (sizeof(void *) >= 8) {
+        return static_cast<unsigned>(((white ^ (black * 0x9e3779b97f4a7c15u)) * 0xc2b2ae3d27d4eb4fu) >>
+                                     (64 - PAWN_PAIR_BITS));
+    } else {
+        const std::uint32_t w =
+            static_cast<std::uint32_t>(white) ^ (static_cast<std::uint32_t>(white >> 32) * 0x9e3779b1u);
+        const std::uint32_t b =
+            static_cast<std::uint32_t>(black) ^ (static_cast<std::uint32_t>(black >> 32) * 0x85ebca6bu);
+        return ((w * 0xc2b2ae35u) ^ (b * 0x27d4eb2fu)) >> (32 - PAWN_PAIR_BITS);
+    }
 }
 
 // Returns the columns of the squares in bits as a set, bit c for column c.
@@ -271,7 +280,7 @@ int evaluate() {
     // Step 2. The terms that depend on the pawns alone, from the pawn table when it holds these pawns.
     const std::uint64_t white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
     // Two entries share each hash: the one used last stays, the other is refilled on a miss.
-    PawnEntry *pair = &pawn_table[(pawn_hash(white_pawns, black_pawns) >> (32 - PAWN_TABLE_BITS)) & ~1u];
+    PawnEntry *pair = pawn_table[pawn_pair(white_pawns, black_pawns)];
     const PawnEntry *found = pair;
     if (holds(pair[0], white_pawns, ~black_pawns)) {
         pair[0].last_used = 0;
