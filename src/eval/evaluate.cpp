@@ -55,9 +55,10 @@ constexpr int KING_SAFETY_THRESHOLD = 1200;
 // The pawn terms depend on the pawns alone, and the same few pawn placements come back again and
 // again in a search: a small table of them, indexed by a hash of both pawn sets and verified on both.
 // Each entry holds what evaluate needs from the pawns in 32 bytes: the pawn-term sums, each file's
-// rook term and the shelter a king would get on each column. 4096 of them, 128 KiB: each doubling
-// from 1024 spares bench's search 16 to 19 instructions a node, and the engine stays under 2 MiB.
-constexpr int PAWN_TABLE_BITS = 12;
+// rook term and the shelter a king would get on each column. 8192 of them, 256 KiB: the doubling from
+// 4096 spares bench's search 7 instructions a node on x86-64 and 9 on 32-bit ARM, and the engine
+// stays under 2 MiB; the next doubling would spare 6 and 7 and take it over.
+constexpr int PAWN_TABLE_BITS = 13;
 constexpr int PAWN_PAIR_BITS = PAWN_TABLE_BITS - 1;  // the entries go in pairs that share a hash
 
 struct PawnEntry {
