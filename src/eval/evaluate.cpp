@@ -12,7 +12,7 @@ int pawn_material[2];
 namespace {
 
 // clang-format off
-const int pawn_square_bonus[64] = {
+constexpr int pawn_square_bonus[64] = {
       0,   0,   0,   0,   0,   0,   0,   0,
       5,  10,  15,  20,  20,  15,  10,   5,
       4,   8,  12,  16,  16,  12,   8,   4,
@@ -189,6 +189,43 @@ inline std::uint64_t file_squares(unsigned files) {
 // Returns the columns beside the columns in files, bit c for column c.
 inline unsigned side_files(unsigned files) { return ((files << 1) | (files >> 1)) & 0xffu; }
 
+// The sum of pawn_square_bonus over a row's pawns, [row - 1][the row's pawns as a column set, bit c
+// for column c], for rows 1 to 6: a pawn's entry is 0 on rows 0 and 7. Every value fits a byte.
+struct RowBonuses {
+    std::int8_t of[6][256];
+};
+
+constexpr RowBonuses make_row_bonuses() {
+    RowBonuses t{};
+    for (int r = 1; r <= 6; ++r) {
+        for (int columns = 0; columns < 256; ++columns) {
+            int sum = 0;
+            for (int c = 0; c < 8; ++c)
+                if ((columns >> c) & 1) sum += pawn_square_bonus[8 * r + c];
+            t.of[r - 1][columns] = static_cast<std::int8_t>(sum);
+        }
+    }
+    return t;
+}
+
+constexpr RowBonuses row_bonuses = make_row_bonuses();
+
+// Returns 1 when row_bonuses holds every pawn's entry: rows 0 and 7 are 0 and every sum fits its byte.
+constexpr bool row_bonuses_hold_the_table() {
+    for (int c = 0; c < 8; ++c)
+        if (pawn_square_bonus[c] != 0 || pawn_square_bonus[56 + c] != 0) return false;
+    for (int r = 1; r <= 6; ++r) {
+        for (int columns = 0; columns < 256; ++columns) {
+            int sum = 0;
+            for (int c = 0; c < 8; ++c)
+                if ((columns >> c) & 1) sum += pawn_square_bonus[8 * r + c];
+            if (row_bonuses.of[r - 1][columns] != sum) return false;
+        }
+    }
+    return true;
+}
+static_assert(row_bonuses_hold_the_table());
+
 // Returns white's pawn terms less black's for the pawns white and black, from their square sets. Each
 // pawn scores its table entry; a pawn with an own pawn behind it on its file -10 (doubled); one with
 // no own pawn on either side column -20 (isolated), or else, when no pawn beside it stands level with
@@ -196,9 +233,12 @@ inline unsigned side_files(unsigned files) { return ((files << 1) | (files >> 1)
 // for each row it has come (passed). Behind, beside and ahead of a pawn, only the pawns white_seen and
 // black_seen count.
 int pawn_terms(std::uint64_t white, std::uint64_t black, std::uint64_t white_seen, std::uint64_t black_seen) {
+    // The table entries by rows; black's row r reads white's row 7 - r.
     int terms = 0;
-    for (std::uint64_t bits = white; bits != 0; bits &= bits - 1) terms += pawn_square_bonus[lowest_square(bits)];
-    for (std::uint64_t bits = black; bits != 0; bits &= bits - 1) terms -= pawn_square_bonus[lowest_square(bits) ^ 56];
+    for (int r = 1; r <= 6; ++r) {
+        terms += row_bonuses.of[r - 1][static_cast<std::uint8_t>(white >> (8 * r))] -
+                 row_bonuses.of[6 - r][static_cast<std::uint8_t>(black >> (8 * r))];
+    }
 
     // White moves toward row 0, the lower squares; black toward row 7.
     const std::uint64_t white_isolated = white & file_squares(~side_files(pawn_files(white_seen)) & 0xffu);
