@@ -153,19 +153,10 @@ inline bool holds(const PawnEntry &entry, std::uint64_t white, std::uint64_t bla
 }
 
 // Returns the pair of pawn_table that holds the entry of the pawn sets white and black: the top bits
-// of a multiplicative hash of both. A 32-bit processor works on halves, as it would take three
-// multiplies for each 64-bit one.
+// of the golden ratio's multiplicative hash of white plus black a row lower, which a 32-bit processor
+// works out in a long multiply and two multiply-adds.
 inline unsigned pawn_pair(std::uint64_t white, std::uint64_t black) {
-    if constexpr (sizeof(void *) >= 8) {
-        return static_cast<unsigned>(((white ^ (black * 0x9e3779b97f4a7c15u)) * 0xc2b2ae3d27d4eb4fu) >>
-                                     (64 - PAWN_PAIR_BITS));
-    } else {
-        const std::uint32_t w =
-            static_cast<std::uint32_t>(white) ^ (static_cast<std::uint32_t>(white >> 32) * 0x9e3779b1u);
-        const std::uint32_t b =
-            static_cast<std::uint32_t>(black) ^ (static_cast<std::uint32_t>(black >> 32) * 0x85ebca6bu);
-        return ((w * 0xc2b2ae35u) ^ (b * 0x27d4eb2fu)) >> (32 - PAWN_PAIR_BITS);
-    }
+    return static_cast<unsigned>(((white + (black >> 8)) * 0x9e3779b97f4a7c15u) >> (64 - PAWN_PAIR_BITS));
 }
 
 // Returns the columns of the squares in bits as a set, bit c for column c.
