@@ -180,42 +180,50 @@ inline std::uint64_t file_squares(unsigned files) {
 // Returns the columns beside the columns in files, bit c for column c.
 inline unsigned side_files(unsigned files) { return ((files << 1) | (files >> 1)) & 0xffu; }
 
-// The sum of pawn_square_bonus over a row's pawns, [row - 1][the row's pawns as a column set, bit c
-// for column c], for rows 1 to 6: a pawn's entry is 0 on rows 0 and 7. Every value fits a byte.
-struct RowBonuses {
-    std::int8_t of[6][256];
+// The pawn table's entries by column weight: on rows 1 to 5 an entry is its column's weight (1, 2, 3, 4,
+// 4, 3, 2, 1 from column a) times 6 - row, but -10 on d3 and e3 (14 less) and -40 on d2 and e2.
+constexpr int column_weight(int column) { return column < 4 ? column + 1 : 8 - column; }
+constexpr int CENTRE_THIRD_RANK_LESS = 14;
+constexpr int CENTRE_SECOND_RANK = -40;
+constexpr std::uint64_t WHITE_CENTRE_THIRD_RANK = std::uint64_t{0x18} << 40;   // d3 and e3
+constexpr std::uint64_t WHITE_CENTRE_SECOND_RANK = std::uint64_t{0x18} << 48;  // d2 and e2
+
+// Returns 1 when the column weights and the centre squares give every entry of pawn_square_bonus.
+constexpr bool column_weights_give_the_table() {
+    for (int s = 0; s < 64; ++s) {
+        const int r = s / 8, bit = (s % 8 == 3 || s % 8 == 4) ? 1 : 0;
+        int entry = r >= 1 && r <= 5 ? column_weight(s % 8) * (6 - r) : 0;
+        if (r == 5) entry -= CENTRE_THIRD_RANK_LESS * bit;
+        if (r == 6) entry += CENTRE_SECOND_RANK * bit;
+        if (entry != pawn_square_bonus[s]) return false;
+    }
+    return ((WHITE_CENTRE_THIRD_RANK >> 43) & 3) == 3 && ((WHITE_CENTRE_SECOND_RANK >> 51) & 3) == 3;
+}
+static_assert(column_weights_give_the_table());
+
+// The column weights of a row's pawns summed, by the row's pawns as a column set (bit c for column c).
+struct ColumnWeights {
+    std::uint8_t of[256];
 };
 
-constexpr RowBonuses make_row_bonuses() {
-    RowBonuses t{};
-    for (int r = 1; r <= 6; ++r) {
-        for (int columns = 0; columns < 256; ++columns) {
-            int sum = 0;
-            for (int c = 0; c < 8; ++c)
-                if ((columns >> c) & 1) sum += pawn_square_bonus[8 * r + c];
-            t.of[r - 1][columns] = static_cast<std::int8_t>(sum);
-        }
+constexpr ColumnWeights make_column_weights() {
+    ColumnWeights t{};
+    for (int columns = 0; columns < 256; ++columns) {
+        int sum = 0;
+        for (int c = 0; c < 8; ++c)
+            if ((columns >> c) & 1) sum += column_weight(c);
+        t.of[columns] = static_cast<std::uint8_t>(sum);
     }
     return t;
 }
 
-constexpr RowBonuses row_bonuses = make_row_bonuses();
+constexpr ColumnWeights column_weights = make_column_weights();
 
-// Returns 1 when row_bonuses holds every pawn's entry: rows 0 and 7 are 0 and every sum fits its byte.
-constexpr bool row_bonuses_hold_the_table() {
-    for (int c = 0; c < 8; ++c)
-        if (pawn_square_bonus[c] != 0 || pawn_square_bonus[56 + c] != 0) return false;
-    for (int r = 1; r <= 6; ++r) {
-        for (int columns = 0; columns < 256; ++columns) {
-            int sum = 0;
-            for (int c = 0; c < 8; ++c)
-                if ((columns >> c) & 1) sum += pawn_square_bonus[8 * r + c];
-            if (row_bonuses.of[r - 1][columns] != sum) return false;
-        }
-    }
-    return true;
+// Returns the number of squares of bits on the two centre squares of mask, a d and an e square.
+inline int centre_count(std::uint64_t bits, std::uint64_t mask) {
+    const auto pair = static_cast<unsigned>((bits & mask) >> std::countr_zero(mask));
+    return static_cast<int>((pair + 1) >> 1);  // the two bits 00, 01, 10, 11 count 0, 1, 1, 2
 }
-static_assert(row_bonuses_hold_the_table());
 
 // Returns white's pawn terms less black's for the pawns white and black, from their square sets. Each
 // pawn scores its table entry; a pawn with an own pawn behind it on its file -10 (doubled); one with
@@ -224,12 +232,15 @@ static_assert(row_bonuses_hold_the_table());
 // for each row it has come (passed). Behind, beside and ahead of a pawn, only the pawns white_seen and
 // black_seen count.
 int pawn_terms(std::uint64_t white, std::uint64_t black, std::uint64_t white_seen, std::uint64_t black_seen) {
-    // The table entries by rows; black's row r reads white's row 7 - r.
+    // The table entries by rows' column weights; black's row r reads white's row 7 - r.
     int terms = 0;
-    for (int r = 1; r <= 6; ++r) {
-        terms += row_bonuses.of[r - 1][static_cast<std::uint8_t>(white >> (8 * r))] -
-                 row_bonuses.of[6 - r][static_cast<std::uint8_t>(black >> (8 * r))];
+    for (int r = 1; r <= 5; ++r) {
+        terms += (6 - r) * (column_weights.of[static_cast<std::uint8_t>(white >> (8 * r))] -
+                            column_weights.of[static_cast<std::uint8_t>(black >> (8 * (7 - r)))]);
     }
+    const std::uint64_t black_third = WHITE_CENTRE_THIRD_RANK >> 24, black_second = WHITE_CENTRE_SECOND_RANK >> 40;
+    terms -= CENTRE_THIRD_RANK_LESS * (centre_count(white, WHITE_CENTRE_THIRD_RANK) - centre_count(black, black_third));
+    terms += CENTRE_SECOND_RANK * (centre_count(white, WHITE_CENTRE_SECOND_RANK) - centre_count(black, black_second));
 
     // White moves toward row 0, the lower squares; black toward row 7.
     const std::uint64_t white_isolated = white & file_squares(~side_files(pawn_files(white_seen)) & 0xffu);
