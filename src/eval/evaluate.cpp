@@ -289,15 +289,12 @@ int pawn_terms(std::uint64_t white, std::uint64_t black, std::uint64_t white_see
 // Returns the rook term of the rooks on open files, white_rooks and black_rooks (either set may be
 // empty), white's less black's: ROOK_OPEN_FILE_BONUS for each, ROOK_BARE_FILE_BONUS more on a bare file.
 inline int rook_file_terms(const PawnEntry &entry, std::uint64_t white_rooks, std::uint64_t black_rooks) {
+    const std::uint64_t bare = file_squares(entry.bare_files);
     int score = 0;
-    for (std::uint64_t bits = white_rooks; bits != 0; bits &= bits - 1) {
-        score += ROOK_OPEN_FILE_BONUS;
-        if ((entry.bare_files >> (lowest_square(bits) % 8)) & 1) score += ROOK_BARE_FILE_BONUS;
-    }
-    for (std::uint64_t bits = black_rooks; bits != 0; bits &= bits - 1) {
-        score -= ROOK_OPEN_FILE_BONUS;
-        if ((entry.bare_files >> (lowest_square(bits) % 8)) & 1) score -= ROOK_BARE_FILE_BONUS;
-    }
+    for (std::uint64_t bits = white_rooks; bits != 0; bits &= bits - 1)
+        score += (bits & (0 - bits) & bare) != 0 ? ROOK_OPEN_FILE_BONUS + ROOK_BARE_FILE_BONUS : ROOK_OPEN_FILE_BONUS;
+    for (std::uint64_t bits = black_rooks; bits != 0; bits &= bits - 1)
+        score -= (bits & (0 - bits) & bare) != 0 ? ROOK_OPEN_FILE_BONUS + ROOK_BARE_FILE_BONUS : ROOK_OPEN_FILE_BONUS;
     return score;
 }
 
