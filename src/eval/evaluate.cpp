@@ -300,10 +300,12 @@ inline int rook_file_terms(const PawnEntry &entry, std::uint64_t white_rooks, st
 
 // Returns the king term of color's king (0 when it has none) against opposing_material of the
 // opponent's pieces: above KING_SAFETY_THRESHOLD the middlegame table and the shelter of entry,
-// scaled, else the endgame table. Inline, so that each colour's tables fold to constants.
+// scaled, else the endgame table. Inline, so that each colour's tables fold to constants; the endgame
+// table out of the way, since most of a game's nodes, and nearly all of bench's, scale the king term.
 [[gnu::always_inline]] inline int king_term(int color, const PawnEntry &entry, int opposing_material) {
     const auto i = static_cast<unsigned>(king_square[color] + 1);  // unsigned: no sign extension
-    if (opposing_material <= KING_SAFETY_THRESHOLD) return king_tables.endgame[color][i];
+    if (opposing_material <= KING_SAFETY_THRESHOLD) [[unlikely]]
+        return king_tables.endgame[color][i];
     return scale_king_term(king_tables.middlegame[color][i] + entry.king_shelter[king_tables.slot[color][i]],
                            opposing_material);
 }
