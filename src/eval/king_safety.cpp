@@ -21,16 +21,20 @@ constexpr int enemy_shelter_penalty[2][8] = {
 
 // A file's shelter penalty for a king of each colour, [king's colour][white row][black row], by the rows
 // of its rearmost white and black pawns: the own and the enemy penalty in one entry, one load each.
+// 16-bit entries, 256 bytes: 32-bit ones were a little faster on x86-64 and took a 512-byte sector more
+// of the x86-64 Windows DLL, which must fit in 64 KiB; bytes were slower.
 struct ColumnShelters {
-    int of[2][8][8];
+    std::int16_t of[2][8][8];
 };
 
 constexpr ColumnShelters make_column_shelters() {
     ColumnShelters t{};
     for (int w = 0; w < 8; ++w) {
         for (int b = 0; b < 8; ++b) {
-            t.of[WHITE][w][b] = own_shelter_penalty[WHITE][w] + enemy_shelter_penalty[WHITE][b];
-            t.of[BLACK][w][b] = own_shelter_penalty[BLACK][b] + enemy_shelter_penalty[BLACK][w];
+            t.of[WHITE][w][b] =
+                static_cast<std::int16_t>(own_shelter_penalty[WHITE][w] + enemy_shelter_penalty[WHITE][b]);
+            t.of[BLACK][w][b] =
+                static_cast<std::int16_t>(own_shelter_penalty[BLACK][b] + enemy_shelter_penalty[BLACK][w]);
         }
     }
     return t;
