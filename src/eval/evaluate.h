@@ -9,18 +9,11 @@
 #pragma GCC visibility push(hidden)
 #endif
 
-extern const int mirror_square[64];
-extern const int king_middlegame_bonus[64];
+// A column set times this is the set of those columns' squares; shifted by c, the squares of column c.
+constexpr std::uint64_t EVERY_ROW = 0x0101010101010101u;
 
-// The rearmost pawn's row on each file slot, [colour][slot] (slots 0 and 9 are sentinels beside the
-// a- and h-files), of the pawns last worked out by find_file_pawn_ranks; read by king safety.
-extern std::int8_t file_pawn_rank[2][10];
 extern int piece_material[2];
 extern int pawn_material[2];
-
-// Fills file_pawn_rank from the current pawns: a file without a white pawn reads row 0, a file without
-// a black pawn row 7.
-void find_file_pawn_ranks();
 
 // Returns the static score in centipawns from the side to move's point of view.
 int evaluate();
