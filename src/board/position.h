@@ -33,20 +33,38 @@ extern int board_color[64];
 extern int board_piece[64];
 extern int side_to_move;
 extern int opponent_side;
-extern int castle_rights;
-extern int ep_square;
-extern int halfmove_clock;
-extern std::uint32_t position_key;
 extern int search_ply;
 extern int game_ply;
 
-// Each colour's king square (NO_SQUARE when it has none): kept in step with the board arrays by
-// make_move and unmake_move, rebuilt by compute_position_key.
-extern int king_square[2];
-
-// Each colour's occupied squares, bit s for square s: kept in step with board_color by make_move
-// and unmake_move, rebuilt by compute_position_key. Walking the bits visits squares in index order.
-extern std::uint64_t color_squares[2];
+// The state words and the kept state that make_move saves whole in its history record and
+// unmake_move copies back, rather than working out again what the move changed. Each member is
+// reached by its own name below.
+struct KeptState {
+    int castle_rights;
+    int ep_square;
+    int halfmove_clock;
+    std::uint32_t position_key;
+    // Each colour's occupied squares, bit s for square s: kept in step with board_color by
+    // make_move and unmake_move, rebuilt by compute_position_key. Walking the bits visits squares
+    // in index order.
+    std::uint64_t color_squares[2];
+    // Each colour's king square (NO_SQUARE when it has none): kept and rebuilt with color_squares.
+    int king_square[2];
+    // Each colour's sum of piece_square_values over its pieces: kept and rebuilt with color_squares.
+    int piece_square_sum[2];
+    // Each colour's sum of non_pawn_values over its pieces: the evaluation reads the pieces'
+    // material without summing the counts.
+    int non_pawn_material[2];
+};
+extern KeptState kept_state;
+inline constexpr int &castle_rights = kept_state.castle_rights;
+inline constexpr int &ep_square = kept_state.ep_square;
+inline constexpr int &halfmove_clock = kept_state.halfmove_clock;
+inline constexpr std::uint32_t &position_key = kept_state.position_key;
+inline constexpr std::uint64_t (&color_squares)[2] = kept_state.color_squares;
+inline constexpr int (&king_square)[2] = kept_state.king_square;
+inline constexpr int (&piece_square_sum)[2] = kept_state.piece_square_sum;
+inline constexpr int (&non_pawn_material)[2] = kept_state.non_pawn_material;
 
 // The same for each colour and piece, [colour][piece], and how many squares that is: kept and
 // rebuilt with color_squares.
@@ -91,15 +109,9 @@ struct PieceSquareValues {
 constexpr int piece_values[6] = {100, 300, 300, 500, 900, 0};
 extern const PieceSquareValues piece_square_values;
 
-// Each colour's sum of piece_square_values over its pieces: kept in step with the board by make_move
-// and unmake_move, rebuilt by compute_position_key.
-extern int piece_square_sum[2];
-
-// The material values without the pawn's, and each colour's sum of them over its pieces, kept in
-// step with piece_count: the evaluation reads the pieces' material without summing the counts.
+// The material values without the pawn's (non_pawn_material sums them).
 constexpr int non_pawn_values[6] = {
     0, piece_values[1], piece_values[2], piece_values[3], piece_values[4], piece_values[5]};
-extern int non_pawn_material[2];
 
 extern std::uint32_t piece_keys[2][6][64];
 extern std::uint32_t side_key;
