@@ -106,7 +106,8 @@ int in_check(int color) {
 
 namespace {
 
-// Plays a castling or en-passant move, the general way: every square through clear_square and put_piece.
+// Plays a castling, en-passant or promotion move, the general way: every square through clear_square
+// and put_piece.
 // Kept out of line, so that the common moves of make_move need no registers saved for it.
 [[gnu::noinline]] int make_special_move(Move move) {
     int from = move_from(move), to = move_to(move), promotion = move_promotion(move), flags = move_flags(move);
@@ -178,11 +179,19 @@ namespace {
     return 1;
 }
 
-// Takes back the pieces of the castling or en-passant move of record, whose history entry is already
-// released; unmake_move copies the kept state back afterwards.
-[[gnu::noinline]] void unmake_special_move(const UndoRecord &record, int mover) {
-    int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
+// Copies back the kept state of record, whose move has just been taken back on the board, and gives
+// the turn back to mover.
+inline void restore_state(const UndoRecord &record, int mover) {
+    kept_state = record;
+    side_to_move = mover;
+    opponent_side = mover ^ 1;
+    assert(position_ok());
+}
 
+// Takes back the castling, en-passant or promotion move of record, whose history entry is already
+// released, the general way.
+[[gnu::noinline]] void unmake_special_move(const UndoRecord &record, int mover) {
+    const int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
     put_piece(from, mover, (flags & MOVE_PROMOTION) ? PAWN : board_piece[to]);
     if (record.captured_piece == EMPTY)
         clear_square(to);
@@ -193,11 +202,12 @@ namespace {
         put_piece(row.rook_from, mover, ROOK);
         clear_square(row.rook_to);
     }
-    if (flags & MOVE_EN_PASSANT) {
-        int captured = mover == WHITE ? to + 8 : to - 8;
-        put_piece(captured, mover ^ 1, PAWN);
-    }
+    if (flags & MOVE_EN_PASSANT) put_piece(mover == WHITE ? to + 8 : to - 8, mover ^ 1, PAWN);
+    restore_state(record, mover);
 }
+
+// The moves that make_special_move and unmake_special_move play and take back.
+constexpr unsigned SPECIAL_FLAGS = MOVE_CASTLE | MOVE_EN_PASSANT | MOVE_PROMOTION;
 
 // The ray index of queen_steps (and of ray_squares) for each step, [row step + 1][column
 // step + 1]; the centre is no direction.
@@ -240,11 +250,11 @@ int make_search_move(Move move, int checked) {
     const int ply = game_ply;
     if (ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
     const unsigned flags = move >> 24;
-    if (flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) return make_special_move(move);
+    if (flags & SPECIAL_FLAGS) return make_special_move(move);
 
-    // Every other move takes one piece from `from` to `to`, perhaps promoted, perhaps taking what
-    // stands there; the key and the kept state follow each change directly. Unsigned indexes need
-    // no widening on a 64-bit processor.
+    // Every other move takes one piece from `from` to `to`, perhaps taking what stands there; the
+    // key and the kept state follow each change directly. Unsigned indexes need no widening on a
+    // 64-bit processor.
     const unsigned from = move & 0xffu, to = (move >> 8) & 0xffu;
     const auto side = static_cast<unsigned>(side_to_move);
     const auto moved = static_cast<unsigned>(board_piece[from]);
@@ -263,28 +273,14 @@ int make_search_move(Move move, int checked) {
     const std::int16_t *values = piece_square_values.of[0][0];
     std::uint64_t *sets = piece_squares[0];
     const unsigned moved_set = side * 6 + moved;
-    const unsigned from_index = moved_set * 64 + from;
-    unsigned to_index = from_index - from + to;
+    const unsigned from_index = moved_set * 64 + from, to_index = moved_set * 64 + to;
     const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
-    std::uint32_t key = position_key ^ side_key ^ keys[from_index];
-    int sum = piece_square_sum[side] - values[from_index];
-    unsigned placed = moved;
-    if (flags & MOVE_PROMOTION) {
-        placed = (move >> 16) & 0xffu;
-        to_index = (side * 6 + placed) * 64 + to;
-        sets[moved_set] &= ~from_bit;
-        sets[side * 6 + placed] |= to_bit;
-        --piece_count[side][PAWN];
-        ++piece_count[side][placed];
-        non_pawn_material[side] += non_pawn_values[placed];
-    } else {
-        sets[moved_set] ^= from_bit | to_bit;
-    }
-    key ^= keys[to_index];
-    piece_square_sum[side] = sum + values[to_index];
+    std::uint32_t key = position_key ^ side_key ^ keys[from_index] ^ keys[to_index];
+    piece_square_sum[side] += values[to_index] - values[from_index];
+    sets[moved_set] ^= from_bit | to_bit;
     color_squares[side] ^= from_bit | to_bit;
     board_color[to] = static_cast<int>(side);
-    board_piece[to] = static_cast<int>(placed);
+    board_piece[to] = static_cast<int>(moved);
     board_color[from] = EMPTY;
     board_piece[from] = EMPTY;
 
@@ -338,35 +334,21 @@ void unmake_move() {
     // The mover's piece stands on `to`: its colour is the mover's even when an interface has handed
     // the turn over since.
     const auto mover = static_cast<unsigned>(board_color[to]), opponent = mover ^ 1;
-    if (move & ((MOVE_CASTLE | MOVE_EN_PASSANT) << 24)) {
-        unmake_special_move(record, static_cast<int>(mover));
+    if (move & (SPECIAL_FLAGS << 24)) return unmake_special_move(record, static_cast<int>(mover));
+
+    const int captured = record.captured_piece;
+    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
+    const auto moved = static_cast<unsigned>(board_piece[to]);
+    piece_squares[mover][moved] ^= from_bit | to_bit;
+    board_color[from] = static_cast<int>(mover);
+    board_piece[from] = static_cast<int>(moved);
+    board_piece[to] = captured;
+    if (captured == EMPTY) {
+        board_color[to] = EMPTY;
     } else {
-        const int captured = record.captured_piece;
-        const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
-        std::uint64_t *own = piece_squares[mover];
-        auto moved = static_cast<unsigned>(board_piece[to]);
-        if (move & (MOVE_PROMOTION << 24)) {
-            own[moved] &= ~to_bit;
-            own[PAWN] |= from_bit;
-            --piece_count[mover][moved];
-            ++piece_count[mover][PAWN];
-            moved = PAWN;
-        } else {
-            own[moved] ^= from_bit | to_bit;
-        }
-        board_color[from] = static_cast<int>(mover);
-        board_piece[from] = static_cast<int>(moved);
-        board_piece[to] = captured;
-        if (captured == EMPTY) {
-            board_color[to] = EMPTY;
-        } else {
-            board_color[to] = static_cast<int>(opponent);
-            piece_squares[opponent][captured] |= to_bit;
-            ++piece_count[opponent][captured];
-        }
+        board_color[to] = static_cast<int>(opponent);
+        piece_squares[opponent][captured] |= to_bit;
+        ++piece_count[opponent][captured];
     }
-    kept_state = record;
-    side_to_move = static_cast<int>(mover);
-    opponent_side = static_cast<int>(opponent);
-    assert(position_ok());
+    restore_state(record, static_cast<int>(mover));
 }

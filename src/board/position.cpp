@@ -8,17 +8,7 @@
 
 int board_color[64];
 int board_piece[64];
-int side_to_move;
-int opponent_side;
-int search_ply;
-int game_ply;
-KeptState kept_state;
-std::uint64_t piece_squares[2][6];
-int piece_count[2][6];
-
-std::uint32_t piece_keys[2][6][64];
-std::uint32_t side_key;
-std::uint32_t ep_keys[64];
+PositionState position_state;
 
 // clang-format off
 const int start_colors[64] = {

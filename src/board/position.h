@@ -31,14 +31,8 @@ constexpr int CASTLE_BLACK_QUEEN = 8;
 // Square index 0 = a8 ... 63 = h1; row 0 is rank 8.
 extern int board_color[64];
 extern int board_piece[64];
-extern int side_to_move;
-extern int opponent_side;
-extern int search_ply;
-extern int game_ply;
-
 // The state words and the kept state that make_move saves whole in its history record and
-// unmake_move copies back, rather than working out again what the move changed. Each member is
-// reached by its own name below.
+// unmake_move copies back, rather than working out again what the move changed.
 struct KeptState {
     int castle_rights;
     int ep_square;
@@ -56,7 +50,31 @@ struct KeptState {
     // material without summing the counts.
     int non_pawn_material[2];
 };
-extern KeptState kept_state;
+
+// The position's state words, kept state and keys in one object, so that one base address
+// reaches all of them (a 32-bit processor loads each separate object's address on its own). Each
+// member is reached by its own name below. The four counters stand apart: side by side, the
+// stores unmake_move makes to them would be packed into vector moves that cost more instructions.
+struct PositionState {
+    KeptState kept;
+    int side_to_move;
+    std::uint32_t side_key;
+    // Each colour's squares of each piece, [colour][piece], and how many squares that is: kept and
+    // rebuilt with color_squares.
+    std::uint64_t piece_squares[2][6];
+    int opponent_side;
+    int piece_count[2][6];
+    int search_ply;
+    std::uint32_t ep_keys[64];
+    int game_ply;
+    std::uint32_t piece_keys[2][6][64];
+};
+extern PositionState position_state;
+inline constexpr KeptState &kept_state = position_state.kept;
+inline constexpr int &side_to_move = position_state.side_to_move;
+inline constexpr int &opponent_side = position_state.opponent_side;
+inline constexpr int &search_ply = position_state.search_ply;
+inline constexpr int &game_ply = position_state.game_ply;
 inline constexpr int &castle_rights = kept_state.castle_rights;
 inline constexpr int &ep_square = kept_state.ep_square;
 inline constexpr int &halfmove_clock = kept_state.halfmove_clock;
@@ -65,10 +83,11 @@ inline constexpr std::uint64_t (&color_squares)[2] = kept_state.color_squares;
 inline constexpr int (&king_square)[2] = kept_state.king_square;
 inline constexpr int (&piece_square_sum)[2] = kept_state.piece_square_sum;
 inline constexpr int (&non_pawn_material)[2] = kept_state.non_pawn_material;
-
-// The same for each colour and piece, [colour][piece], and how many squares that is: kept and
-// rebuilt with color_squares.
-extern std::uint64_t piece_squares[2][6];
+inline constexpr std::uint64_t (&piece_squares)[2][6] = position_state.piece_squares;
+inline constexpr int (&piece_count)[2][6] = position_state.piece_count;
+inline constexpr std::uint32_t &side_key = position_state.side_key;
+inline constexpr std::uint32_t (&ep_keys)[64] = position_state.ep_keys;
+inline constexpr std::uint32_t (&piece_keys)[2][6][64] = position_state.piece_keys;
 
 // Whether a 64-bit bit scan is a single step. A 32-bit processor has none (its compiler calls a
 // library routine for one), but WebAssembly has: the browser compiles it to one instruction on a
@@ -98,7 +117,6 @@ inline int highest_square(std::uint64_t bits) {
         return high != 0 ? 63 - std::countl_zero(high) : 31 - std::countl_zero(static_cast<std::uint32_t>(bits));
     }
 }
-extern int piece_count[2][6];
 
 // What each piece is worth on each square, [colour][piece][square]: its material value (piece_values)
 // plus its placement bonus (the knight and bishop tables, and 20 for a rook on the seventh row), black
@@ -112,10 +130,6 @@ extern const PieceSquareValues piece_square_values;
 // The material values without the pawn's (non_pawn_material sums them).
 constexpr int non_pawn_values[6] = {
     0, piece_values[1], piece_values[2], piece_values[3], piece_values[4], piece_values[5]};
-
-extern std::uint32_t piece_keys[2][6][64];
-extern std::uint32_t side_key;
-extern std::uint32_t ep_keys[64];
 
 extern const int start_colors[64];
 extern const int start_pieces[64];
