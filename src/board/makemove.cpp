@@ -86,10 +86,10 @@ int square_attacked(int square, int by_color) {
     // slider attacks when that piece is the slider itself.
     std::uint64_t sliders = ((pieces[BISHOP] | pieces[QUEEN]) & slider_lines.of[square].diagonal) |
                             ((pieces[ROOK] | pieces[QUEEN]) & slider_lines.of[square].straight);
-    const int row = square / 8, column = square % 8;
     for (; sliders != 0; sliders &= sliders - 1) {
         const int s = lowest_square(sliders);
-        const int dr = s / 8 - row, dc = s % 8 - column;
+        // Rows and columns by shift and mask: the squares are never negative.
+        const int dr = (s >> 3) - (square >> 3), dc = (s & 7) - (square & 7);
         const int d = 8 * ((dr > 0) - (dr < 0)) + ((dc > 0) - (dc < 0));  // one step on the line
         int t = square + d;
         while (t != s && board_color[t] == EMPTY) t += d;
