@@ -274,7 +274,7 @@ int make_search_move(Move move, int checked) {
     std::uint64_t *sets = piece_squares[0];
     const unsigned moved_set = side * 6 + moved;
     const unsigned from_index = moved_set * 64 + from, to_index = moved_set * 64 + to;
-    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
+    const std::uint64_t from_bit = square_bit(from), to_bit = square_bit(to);
     std::uint32_t key = position_key ^ side_key ^ keys[from_index] ^ keys[to_index];
     piece_square_sum[side] += values[to_index] - values[from_index];
     sets[moved_set] ^= from_bit | to_bit;
@@ -337,7 +337,7 @@ void unmake_move() {
     if (move & (SPECIAL_FLAGS << 24)) return unmake_special_move(record, static_cast<int>(mover));
 
     const int captured = record.captured_piece;
-    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
+    const std::uint64_t from_bit = square_bit(from), to_bit = square_bit(to);
     const auto moved = static_cast<unsigned>(board_piece[to]);
     piece_squares[mover][moved] ^= from_bit | to_bit;
     board_color[from] = static_cast<int>(mover);

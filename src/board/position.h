@@ -89,6 +89,28 @@ inline constexpr std::uint32_t &side_key = position_state.side_key;
 inline constexpr std::uint32_t (&ep_keys)[64] = position_state.ep_keys;
 inline constexpr std::uint32_t (&piece_keys)[2][6][64] = position_state.piece_keys;
 
+// The square set of each square alone, for square_bit.
+inline constexpr struct SquareBits {
+    std::uint64_t of[64];
+} square_bits = [] {
+    SquareBits bits{};
+    for (int s = 0; s < 64; ++s) bits.of[s] = std::uint64_t{1} << s;
+    return bits;
+}();
+
+// Returns the square set of square alone. A 32-bit processor shifts a 64-bit word in several
+// instructions, so there it reads a table; WebAssembly shifts 64-bit words as one instruction.
+inline std::uint64_t square_bit(unsigned square) {
+#if defined(__wasm__)
+    return std::uint64_t{1} << square;
+#else
+    if constexpr (sizeof(void *) >= 8)
+        return std::uint64_t{1} << square;
+    else
+        return square_bits.of[square];
+#endif
+}
+
 // Whether a 64-bit bit scan is a single step. A 32-bit processor has none (its compiler calls a
 // library routine for one), but WebAssembly has: the browser compiles it to one instruction on a
 // 64-bit processor, and to the scan by halves below on a 32-bit one.
