@@ -44,7 +44,6 @@ const CastleRow &castle_row(int king_to) {
     if (board_color[square] != EMPTY) {
         color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
         piece_squares[board_color[square]][board_piece[square]] &= ~(std::uint64_t{1} << square);
-        --piece_count[board_color[square]][board_piece[square]];
         non_pawn_material[board_color[square]] -= non_pawn_values[board_piece[square]];
         piece_square_sum[board_color[square]] -=
             piece_square_values.of[board_color[square]][board_piece[square]][square];
@@ -60,7 +59,6 @@ const CastleRow &castle_row(int king_to) {
     board_piece[square] = piece;
     color_squares[color] |= std::uint64_t{1} << square;
     piece_squares[color][piece] |= std::uint64_t{1} << square;
-    ++piece_count[color][piece];
     non_pawn_material[color] += non_pawn_values[piece];
     piece_square_sum[color] += piece_square_values.of[color][piece][square];
 }
@@ -302,7 +300,6 @@ int make_search_move(Move move, int checked) {
         key ^= keys[captured_index];
         color_squares[opponent] &= ~to_bit;
         sets[captured_set] &= ~to_bit;
-        --piece_count[opponent][captured];
         non_pawn_material[opponent] -= non_pawn_values[captured];
         piece_square_sum[opponent] -= values[captured_index];
         if (captured == KING) king_square[opponent] = NO_SQUARE;
@@ -348,7 +345,6 @@ void unmake_move() {
     } else {
         board_color[to] = static_cast<int>(opponent);
         piece_squares[opponent][captured] |= to_bit;
-        ++piece_count[opponent][captured];
     }
     restore_state(record, static_cast<int>(mover));
 }

@@ -59,11 +59,9 @@ struct PositionState {
     KeptState kept;
     int side_to_move;
     std::uint32_t side_key;
-    // Each colour's squares of each piece, [colour][piece], and how many squares that is: kept and
-    // rebuilt with color_squares.
+    // Each colour's squares of each piece, [colour][piece]: kept and rebuilt with color_squares.
     std::uint64_t piece_squares[2][6];
     int opponent_side;
-    int piece_count[2][6];
     int search_ply;
     std::uint32_t ep_keys[64];
     int game_ply;
@@ -84,7 +82,6 @@ inline constexpr int (&king_square)[2] = kept_state.king_square;
 inline constexpr int (&piece_square_sum)[2] = kept_state.piece_square_sum;
 inline constexpr int (&non_pawn_material)[2] = kept_state.non_pawn_material;
 inline constexpr std::uint64_t (&piece_squares)[2][6] = position_state.piece_squares;
-inline constexpr int (&piece_count)[2][6] = position_state.piece_count;
 inline constexpr std::uint32_t &side_key = position_state.side_key;
 inline constexpr std::uint32_t (&ep_keys)[64] = position_state.ep_keys;
 inline constexpr std::uint32_t (&piece_keys)[2][6][64] = position_state.piece_keys;
@@ -168,13 +165,13 @@ void init_zobrist_keys();
 void reset_position();
 
 // Recomputes position_key from scratch (board, side to move, en-passant square) and rebuilds the
-// king squares, color_squares, piece_squares, piece_count and piece_square_sum; call it whenever the board arrays or the side to move were
-// written directly.
+// rest of the kept state (king squares, color_squares, piece_squares, piece_square_sum and
+// non_pawn_material); call it whenever the board arrays or the side to move were written directly.
 void compute_position_key();
 
 // Returns 1 when the state words are in range and agree with the board (the side to move and its
 // opponent, castling rights with their king and rook at home, an en-passant square behind a pawn that
-// just stepped twice), both board arrays agree, and the kept state (king squares, square bits, counts,
+// just stepped twice), both board arrays agree, and the kept state (king squares, square sets,
 // piece-square sums, non-pawn material, key) matches a fresh computation; a debug check for make_move
 // and unmake_move.
 int position_ok();
