@@ -86,8 +86,9 @@ inline constexpr std::uint32_t &side_key = position_state.side_key;
 inline constexpr std::uint32_t (&ep_keys)[64] = position_state.ep_keys;
 inline constexpr std::uint32_t (&piece_keys)[2][6][64] = position_state.piece_keys;
 
-// The square set of each square alone, for square_bit.
-inline constexpr struct SquareBits {
+// The square set of each square alone, for square_bit. Not inline: each file that reads it has its
+// own copy, reached directly rather than through the global offset table.
+constexpr struct SquareBits {
     std::uint64_t of[64];
 } square_bits = [] {
     SquareBits bits{};
