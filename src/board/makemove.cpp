@@ -231,7 +231,7 @@ inline int uncovered_check(int king, int from, int by_color) {
     else
         return 0;
     if (sliders == 0) return 0;
-    const int dr = from / 8 - king / 8, dc = from % 8 - king % 8;
+    const int dr = (from >> 3) - (king >> 3), dc = (from & 7) - (king & 7);  // squares are never negative
     const int k = ray_of_step[(dr > 0) - (dr < 0) + 1][(dc > 0) - (dc < 0) + 1];
     const std::uint64_t ray = ray_squares.of[king][k];
     if ((ray & sliders) == 0) return 0;
