@@ -19,8 +19,9 @@
 constexpr int GAME_HISTORY_CAPACITY = 1024;
 
 // One move made: the kept state as it was before it (castle_rights, ep_square, halfmove_clock and
-// position_key among it), which unmake_move copies back, and what the board arrays need. 64 bytes.
-struct UndoRecord : KeptState {
+// position_key among it), which unmake_move copies back, and what the board arrays need. 56 bytes
+// padded to 64, so that a record's offset is the ply shifted.
+struct alignas(64) UndoRecord : KeptState {
     Move move;
     int captured_piece;
 };

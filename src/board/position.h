@@ -42,14 +42,17 @@ struct KeptState {
     // make_move and unmake_move, rebuilt by compute_position_key. Walking the bits visits squares
     // in index order.
     std::uint64_t color_squares[2];
-    // Each colour's king square (NO_SQUARE when it has none): kept and rebuilt with color_squares.
-    int king_square[2];
     // Each colour's sum of piece_square_values over its pieces: kept and rebuilt with color_squares.
     int piece_square_sum[2];
     // Each colour's sum of non_pawn_values over its pieces: the evaluation reads the pieces'
     // material without summing the counts.
-    int non_pawn_material[2];
+    std::uint16_t non_pawn_material[2];
+    // Each colour's king square (NO_SQUARE when it has none): kept and rebuilt with color_squares.
+    std::int16_t king_square[2];
 };
+// 48 bytes: three vector moves on a 64-bit processor, three four-word moves on a 32-bit one. The
+// material of 64 queens fits 16 bits unsigned, a square 16 bits signed.
+static_assert(sizeof(KeptState) == 48);
 
 // The position's state words, kept state and keys in one object, so that one base address
 // reaches all of them (a 32-bit processor loads each separate object's address on its own). Each
@@ -78,9 +81,9 @@ inline constexpr int &ep_square = kept_state.ep_square;
 inline constexpr int &halfmove_clock = kept_state.halfmove_clock;
 inline constexpr std::uint32_t &position_key = kept_state.position_key;
 inline constexpr std::uint64_t (&color_squares)[2] = kept_state.color_squares;
-inline constexpr int (&king_square)[2] = kept_state.king_square;
+inline constexpr std::int16_t (&king_square)[2] = kept_state.king_square;
 inline constexpr int (&piece_square_sum)[2] = kept_state.piece_square_sum;
-inline constexpr int (&non_pawn_material)[2] = kept_state.non_pawn_material;
+inline constexpr std::uint16_t (&non_pawn_material)[2] = kept_state.non_pawn_material;
 inline constexpr std::uint64_t (&piece_squares)[2][6] = position_state.piece_squares;
 inline constexpr std::uint32_t &side_key = position_state.side_key;
 inline constexpr std::uint32_t (&ep_keys)[64] = position_state.ep_keys;
