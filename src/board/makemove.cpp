@@ -265,23 +265,7 @@ int make_search_move(Move move, int checked) {
     game_ply = ply + 1;
     ++search_ply;
 
-    // The piece keys and values share one index, (colour * 6 + piece) * 64 + square, and the piece
-    // sets the index colour * 6 + piece.
-    const std::uint32_t *keys = piece_keys[0][0];
-    const std::int16_t *values = piece_square_values.of[0][0];
-    std::uint64_t *sets = piece_squares[0];
-    const unsigned moved_set = side * 6 + moved;
-    const unsigned from_index = moved_set * 64 + from, to_index = moved_set * 64 + to;
-    const std::uint64_t from_bit = square_bit(from), to_bit = square_bit(to);
-    std::uint32_t key = position_key ^ side_key ^ keys[from_index] ^ keys[to_index];
-    piece_square_sum[side] += values[to_index] - values[from_index];
-    sets[moved_set] ^= from_bit | to_bit;
-    color_squares[side] ^= from_bit | to_bit;
-    board_color[to] = static_cast<int>(side);
-    board_piece[to] = static_cast<int>(moved);
-    board_color[from] = EMPTY;
-    board_piece[from] = EMPTY;
-
+    std::uint32_t key = position_key ^ side_key;
     castle_rights &= castle_keep_mask[from] & castle_keep_mask[to];
     if (ep_square != NO_SQUARE) {
         key ^= ep_keys[ep_square];
@@ -292,6 +276,23 @@ int make_search_move(Move move, int checked) {
         key ^= ep_keys[ep_square];
     }
     halfmove_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmove_clock + 1;
+
+    // The piece keys and values share one index, (colour * 6 + piece) * 64 + square, and the piece
+    // sets the index colour * 6 + piece.
+    const std::uint32_t *keys = piece_keys[0][0];
+    const std::int16_t *values = piece_square_values.of[0][0];
+    std::uint64_t *sets = piece_squares[0];
+    const unsigned moved_set = side * 6 + moved;
+    const unsigned from_index = moved_set * 64 + from, to_index = moved_set * 64 + to;
+    const std::uint64_t from_bit = square_bit(from), to_bit = square_bit(to);
+    key ^= keys[from_index] ^ keys[to_index];
+    piece_square_sum[side] += values[to_index] - values[from_index];
+    sets[moved_set] ^= from_bit | to_bit;
+    color_squares[side] ^= from_bit | to_bit;
+    board_color[to] = static_cast<int>(side);
+    board_piece[to] = static_cast<int>(moved);
+    board_color[from] = EMPTY;
+    board_piece[from] = EMPTY;
 
     const unsigned opponent = side ^ 1;
     if (captured != EMPTY) {
