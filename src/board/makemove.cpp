@@ -183,7 +183,6 @@ inline void restore_state(const UndoRecord &record, int mover) {
     kept_state = record;
     side_to_move = mover;
     opponent_side = mover ^ 1;
-    assert(position_ok());
 }
 
 // Takes back the castling, en-passant or promotion move of record, whose history entry is already
@@ -202,6 +201,7 @@ inline void restore_state(const UndoRecord &record, int mover) {
     }
     if (flags & MOVE_EN_PASSANT) put_piece(mover == WHITE ? to + 8 : to - 8, mover ^ 1, PAWN);
     restore_state(record, mover);
+    assert(position_ok());
 }
 
 // The moves that make_special_move and unmake_special_move play and take back.
@@ -341,11 +341,12 @@ void unmake_move() {
     board_color[from] = static_cast<int>(mover);
     board_piece[from] = static_cast<int>(moved);
     board_piece[to] = captured;
+    restore_state(record, static_cast<int>(mover));
     if (captured == EMPTY) {
         board_color[to] = EMPTY;
     } else {
         board_color[to] = static_cast<int>(opponent);
         piece_squares[opponent][captured] |= to_bit;
     }
-    restore_state(record, static_cast<int>(mover));
+    assert(position_ok());
 }
