@@ -56,18 +56,17 @@ static_assert(sizeof(KeptState) == 48);
 
 // The position's state words, kept state and keys in one object, so that one base address
 // reaches all of them (a 32-bit processor loads each separate object's address on its own). Each
-// member is reached by its own name below. The four counters stand apart: side by side, the
-// stores unmake_move makes to them would be packed into vector moves that cost more instructions.
+// member is reached by its own name below.
 struct PositionState {
     KeptState kept;
     int side_to_move;
-    std::uint32_t side_key;
-    // Each colour's squares of each piece, [colour][piece]: kept and rebuilt with color_squares.
-    std::uint64_t piece_squares[2][6];
     int opponent_side;
     int search_ply;
-    std::uint32_t ep_keys[64];
     int game_ply;
+    // Each colour's squares of each piece, [colour][piece]: kept and rebuilt with color_squares.
+    std::uint64_t piece_squares[2][6];
+    std::uint32_t side_key;
+    std::uint32_t ep_keys[64];
     std::uint32_t piece_keys[2][6][64];
 };
 extern PositionState position_state;
