@@ -44,7 +44,6 @@ const CastleRow &castle_row(int king_to) {
     if (board_color[square] != EMPTY) {
         color_squares[board_color[square]] &= ~(std::uint64_t{1} << square);
         piece_squares[board_color[square]][board_piece[square]] &= ~(std::uint64_t{1} << square);
-        --piece_count[board_color[square]][board_piece[square]];
         non_pawn_material[board_color[square]] -= non_pawn_values[board_piece[square]];
         piece_square_sum[board_color[square]] -=
             piece_square_values.of[board_color[square]][board_piece[square]][square];
@@ -60,7 +59,6 @@ const CastleRow &castle_row(int king_to) {
     board_piece[square] = piece;
     color_squares[color] |= std::uint64_t{1} << square;
     piece_squares[color][piece] |= std::uint64_t{1} << square;
-    ++piece_count[color][piece];
     non_pawn_material[color] += non_pawn_values[piece];
     piece_square_sum[color] += piece_square_values.of[color][piece][square];
 }
@@ -86,10 +84,10 @@ int square_attacked(int square, int by_color) {
     // slider attacks when that piece is the slider itself.
     std::uint64_t sliders = ((pieces[BISHOP] | pieces[QUEEN]) & slider_lines.of[square].diagonal) |
                             ((pieces[ROOK] | pieces[QUEEN]) & slider_lines.of[square].straight);
-    const int row = square / 8, column = square % 8;
     for (; sliders != 0; sliders &= sliders - 1) {
         const int s = lowest_square(sliders);
-        const int dr = s / 8 - row, dc = s % 8 - column;
+        // Rows and columns by shift and mask: the squares are never negative.
+        const int dr = (s >> 3) - (square >> 3), dc = (s & 7) - (square & 7);
         const int d = 8 * ((dr > 0) - (dr < 0)) + ((dc > 0) - (dc < 0));  // one step on the line
         int t = square + d;
         while (t != s && board_color[t] == EMPTY) t += d;
@@ -106,13 +104,15 @@ int in_check(int color) {
 
 namespace {
 
-// Plays a castling or en-passant move, the general way: every square through clear_square and put_piece.
+// Plays a castling, en-passant or promotion move, the general way: every square through clear_square
+// and put_piece.
 // Kept out of line, so that the common moves of make_move need no registers saved for it.
 [[gnu::noinline]] int make_special_move(Move move) {
     int from = move_from(move), to = move_to(move), promotion = move_promotion(move), flags = move_flags(move);
     int side = side_to_move;
     // The key follows every change below, in step with what compute_position_key would give.
     std::uint32_t key = position_key ^ side_key;
+    const KeptState before = kept_state;
 
     // Step 1. Castling rules, before anything changes.
     if (flags & MOVE_CASTLE) {
@@ -132,15 +132,11 @@ namespace {
         if (rook_color != EMPTY) put_piece(row.rook_to, rook_color, rook_piece);
     }
 
-    // Step 2. Record what the move changes.
+    // Step 2. Record what the move changes: the kept state as it was before the rook moved.
     UndoRecord &record = game_history[game_ply];
+    static_cast<KeptState &>(record) = before;
     record.move = move;
-    record.mover = side;
     record.captured_piece = board_piece[to];
-    record.castle_rights = castle_rights;
-    record.ep_square = ep_square;
-    record.halfmove_clock = halfmove_clock;
-    record.position_key = position_key;
 
     // Step 3. The state words.
     ++search_ply;
@@ -181,37 +177,35 @@ namespace {
     return 1;
 }
 
-// Takes back the castling or en-passant move of record, whose history entry is already released.
-[[gnu::noinline]] void unmake_special_move(const UndoRecord &record) {
-    // The recorded mover, not the side now to move: white/black may have changed the turn since.
-    int mover = record.mover;
+// Copies back the kept state of record, whose move has just been taken back on the board, and gives
+// the turn back to mover.
+inline void restore_state(const UndoRecord &record, int mover) {
+    kept_state = record;
     side_to_move = mover;
     opponent_side = mover ^ 1;
-    castle_rights = record.castle_rights;
-    ep_square = record.ep_square;
-    halfmove_clock = record.halfmove_clock;
-    position_key = record.position_key;
-    int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
+}
 
+// Takes back the castling, en-passant or promotion move of record, whose history entry is already
+// released, the general way.
+[[gnu::noinline]] void unmake_special_move(const UndoRecord &record, int mover) {
+    const int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
     put_piece(from, mover, (flags & MOVE_PROMOTION) ? PAWN : board_piece[to]);
-    if (board_piece[from] == KING) king_square[mover] = from;
-    if (record.captured_piece == EMPTY) {
+    if (record.captured_piece == EMPTY)
         clear_square(to);
-    } else {
-        put_piece(to, opponent_side, record.captured_piece);
-        if (record.captured_piece == KING) king_square[opponent_side] = to;
-    }
+    else
+        put_piece(to, mover ^ 1, record.captured_piece);
     if (flags & MOVE_CASTLE) {
         const CastleRow &row = castle_row(to);
         put_piece(row.rook_from, mover, ROOK);
         clear_square(row.rook_to);
     }
-    if (flags & MOVE_EN_PASSANT) {
-        int captured = mover == WHITE ? to + 8 : to - 8;
-        put_piece(captured, opponent_side, PAWN);
-    }
+    if (flags & MOVE_EN_PASSANT) put_piece(mover == WHITE ? to + 8 : to - 8, mover ^ 1, PAWN);
+    restore_state(record, mover);
     assert(position_ok());
 }
+
+// The moves that make_special_move and unmake_special_move play and take back.
+constexpr unsigned SPECIAL_FLAGS = MOVE_CASTLE | MOVE_EN_PASSANT | MOVE_PROMOTION;
 
 // The ray index of queen_steps (and of ray_squares) for each step, [row step + 1][column
 // step + 1]; the centre is no direction.
@@ -237,7 +231,7 @@ inline int uncovered_check(int king, int from, int by_color) {
     else
         return 0;
     if (sliders == 0) return 0;
-    const int dr = from / 8 - king / 8, dc = from % 8 - king % 8;
+    const int dr = (from >> 3) - (king >> 3), dc = (from & 7) - (king & 7);  // squares are never negative
     const int k = ray_of_step[(dr > 0) - (dr < 0) + 1][(dc > 0) - (dc < 0) + 1];
     const std::uint64_t ray = ray_squares.of[king][k];
     if ((ray & sliders) == 0) return 0;
@@ -251,123 +245,108 @@ inline int uncovered_check(int king, int from, int by_color) {
 int make_move(Move move) { return make_search_move(move, 1); }
 
 int make_search_move(Move move, int checked) {
-    if (game_ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
-    const int from = move_from(move), to = move_to(move), flags = move_flags(move);
-    if (flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) return make_special_move(move);
+    const int ply = game_ply;
+    if (ply >= GAME_HISTORY_CAPACITY) return 0;  // no record left: refuse rather than overrun
+    const unsigned flags = move >> 24;
+    if (flags & SPECIAL_FLAGS) return make_special_move(move);
 
-    // Every other move takes one piece from `from` to `to`, perhaps promoted, perhaps taking what
-    // stands there; the key and the kept state follow each change directly.
-    const int side = side_to_move;
-    const int moved = board_piece[from];
-    const int placed = (flags & MOVE_PROMOTION) ? move_promotion(move) : moved;
-    const int captured = board_piece[to], captured_color = board_color[to];
-    std::uint32_t key = position_key ^ side_key ^ piece_keys[side][moved][from] ^ piece_keys[side][placed][to];
+    // Every other move takes one piece from `from` to `to`, perhaps taking what stands there; the
+    // key and the kept state follow each change directly. Unsigned indexes need no widening on a
+    // 64-bit processor.
+    const unsigned from = move & 0xffu, to = (move >> 8) & 0xffu;
+    const auto side = static_cast<unsigned>(side_to_move);
+    const auto moved = static_cast<unsigned>(board_piece[from]);
+    const auto captured = static_cast<unsigned>(board_piece[to]);
 
-    UndoRecord &record = game_history[game_ply];
+    UndoRecord &record = game_history[ply];
+    static_cast<KeptState &>(record) = kept_state;
     record.move = move;
-    record.mover = side;
-    record.captured_piece = captured;
-    record.castle_rights = castle_rights;
-    record.ep_square = ep_square;
-    record.halfmove_clock = halfmove_clock;
-    record.position_key = position_key;
-
+    record.captured_piece = static_cast<int>(captured);
+    game_ply = ply + 1;
     ++search_ply;
-    ++game_ply;
+
+    std::uint32_t key = position_key ^ side_key;
     castle_rights &= castle_keep_mask[from] & castle_keep_mask[to];
-    if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
-    ep_square = NO_SQUARE;
+    if (ep_square != NO_SQUARE) {
+        key ^= ep_keys[ep_square];
+        ep_square = NO_SQUARE;
+    }
     if (flags & MOVE_PAWN_DOUBLE) {
-        ep_square = side == WHITE ? to + 8 : to - 8;
+        ep_square = static_cast<int>(side == WHITE ? to + 8 : to - 8);
         key ^= ep_keys[ep_square];
     }
     halfmove_clock = (flags & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : halfmove_clock + 1;
 
-    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
-    if (captured_color != EMPTY) {
-        key ^= piece_keys[captured_color][captured][to];
-        color_squares[captured_color] &= ~to_bit;
-        piece_squares[captured_color][captured] &= ~to_bit;
-        --piece_count[captured_color][captured];
-        non_pawn_material[captured_color] -= non_pawn_values[captured];
-        piece_square_sum[captured_color] -= piece_square_values.of[captured_color][captured][to];
-        if (captured == KING) king_square[captured_color] = NO_SQUARE;
-    }
-    color_squares[side] = (color_squares[side] & ~from_bit) | to_bit;
-    piece_squares[side][moved] &= ~from_bit;
-    piece_squares[side][placed] |= to_bit;
-    if (placed != moved) {
-        --piece_count[side][moved];
-        ++piece_count[side][placed];
-        non_pawn_material[side] += non_pawn_values[placed] - non_pawn_values[moved];
-    }
-    piece_square_sum[side] += piece_square_values.of[side][placed][to] - piece_square_values.of[side][moved][from];
-    if (moved == KING) king_square[side] = to;
-    board_color[to] = side;
-    board_piece[to] = placed;
+    // The piece keys and values share one index, (colour * 6 + piece) * 64 + square, and the piece
+    // sets the index colour * 6 + piece.
+    const std::uint32_t *keys = piece_keys[0][0];
+    const std::int16_t *values = piece_square_values.of[0][0];
+    std::uint64_t *sets = piece_squares[0];
+    const unsigned moved_set = side * 6 + moved;
+    const unsigned from_index = moved_set * 64 + from, to_index = moved_set * 64 + to;
+    const std::uint64_t from_bit = square_bit(from), to_bit = square_bit(to);
+    key ^= keys[from_index] ^ keys[to_index];
+    piece_square_sum[side] += values[to_index] - values[from_index];
+    sets[moved_set] ^= from_bit | to_bit;
+    color_squares[side] ^= from_bit | to_bit;
+    board_color[to] = static_cast<int>(side);
+    board_piece[to] = static_cast<int>(moved);
     board_color[from] = EMPTY;
     board_piece[from] = EMPTY;
-    side_to_move ^= 1;
-    opponent_side ^= 1;
+
+    const unsigned opponent = side ^ 1;
+    if (captured != EMPTY) {
+        const unsigned captured_set = opponent * 6 + captured;
+        const unsigned captured_index = captured_set * 64 + to;
+        key ^= keys[captured_index];
+        color_squares[opponent] &= ~to_bit;
+        sets[captured_set] &= ~to_bit;
+        non_pawn_material[opponent] -= non_pawn_values[captured];
+        piece_square_sum[opponent] -= values[captured_index];
+        if (captured == KING) king_square[opponent] = NO_SQUARE;
+    }
+    position_key = key;
+    side_to_move = static_cast<int>(opponent);
+    opponent_side = static_cast<int>(side);
 
     // A move that leaves the own king attacked is taken back. Out of check, a move of another piece
     // than the king can only open the line through `from`. The kept king square is read as it is:
     // this move has just kept it, with the square sets, in step with the board.
-    const int king = king_square[side];
+    int king = king_square[side];
+    if (moved == KING) king = king_square[side] = static_cast<int>(to);
     if (king < 0 ||
-        (checked || moved == KING ? square_attacked(king, side_to_move) : uncovered_check(king, from, side_to_move))) {
+        (checked || moved == KING ? square_attacked(king, static_cast<int>(opponent))
+                                  : uncovered_check(king, static_cast<int>(from), static_cast<int>(opponent)))) {
         unmake_move();
         return 0;
     }
-    position_key = key;
     assert(position_ok());
     return 1;
 }
 
 void unmake_move() {
     --search_ply;
-    --game_ply;
-    const UndoRecord &record = game_history[game_ply];
-    const int from = move_from(record.move), to = move_to(record.move), flags = move_flags(record.move);
-    if (flags & (MOVE_CASTLE | MOVE_EN_PASSANT)) return unmake_special_move(record);
+    const UndoRecord &record = game_history[--game_ply];
+    const Move move = record.move;
+    const unsigned from = move & 0xffu, to = (move >> 8) & 0xffu;
+    // The mover's piece stands on `to`: its colour is the mover's even when an interface has handed
+    // the turn over since.
+    const auto mover = static_cast<unsigned>(board_color[to]), opponent = mover ^ 1;
+    if (move & (SPECIAL_FLAGS << 24)) return unmake_special_move(record, static_cast<int>(mover));
 
-    // The recorded mover, not the side now to move: white/black may have changed the turn since.
-    const int mover = record.mover, opponent = mover ^ 1;
-    side_to_move = mover;
-    opponent_side = opponent;
-    castle_rights = record.castle_rights;
-    ep_square = record.ep_square;
-    halfmove_clock = record.halfmove_clock;
-    position_key = record.position_key;
-
-    const int placed = board_piece[to];
-    const int moved = (flags & MOVE_PROMOTION) ? PAWN : placed;
     const int captured = record.captured_piece;
-    const std::uint64_t from_bit = std::uint64_t{1} << from, to_bit = std::uint64_t{1} << to;
-    color_squares[mover] = (color_squares[mover] & ~to_bit) | from_bit;
-    piece_squares[mover][placed] &= ~to_bit;
-    piece_squares[mover][moved] |= from_bit;
-    if (placed != moved) {
-        --piece_count[mover][placed];
-        ++piece_count[mover][moved];
-        non_pawn_material[mover] += non_pawn_values[moved] - non_pawn_values[placed];
-    }
-    piece_square_sum[mover] += piece_square_values.of[mover][moved][from] - piece_square_values.of[mover][placed][to];
-    if (moved == KING) king_square[mover] = from;
-    board_color[from] = mover;
-    board_piece[from] = moved;
+    const std::uint64_t from_bit = square_bit(from), to_bit = square_bit(to);
+    const auto moved = static_cast<unsigned>(board_piece[to]);
+    piece_squares[mover][moved] ^= from_bit | to_bit;
+    board_color[from] = static_cast<int>(mover);
+    board_piece[from] = static_cast<int>(moved);
+    board_piece[to] = captured;
+    restore_state(record, static_cast<int>(mover));
     if (captured == EMPTY) {
         board_color[to] = EMPTY;
-        board_piece[to] = EMPTY;
     } else {
-        board_color[to] = opponent;
-        board_piece[to] = captured;
-        color_squares[opponent] |= to_bit;
+        board_color[to] = static_cast<int>(opponent);
         piece_squares[opponent][captured] |= to_bit;
-        ++piece_count[opponent][captured];
-        non_pawn_material[opponent] += non_pawn_values[captured];
-        piece_square_sum[opponent] += piece_square_values.of[opponent][captured][to];
-        if (captured == KING) king_square[opponent] = to;
     }
     assert(position_ok());
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/movegen.h"
+#include "board/position.h"
 
 // The engine's state and functions are the shared library's own (it exports only Run): declared
 // hidden, they are reached directly rather than through the global offset table and the PLT.
@@ -11,21 +12,20 @@
 #pragma GCC visibility push(hidden)
 #endif
 
-// Records of game_history: 1024, because engine games nobody adjudicates can pass 200 moves, and the
-// fixed array stays under 32 KiB. A game holds at most 1023 half-moves, so one record is always free
-// for the result report's trial move; with none left every move would be refused, and a full game
-// would be reported as mate or stalemate.
+// Records of game_history: 1024, because engine games nobody adjudicates can pass 200 moves; at 64
+// bytes a record the fixed array is 64 KiB. A game holds at most 1023 half-moves, so one record is
+// always free for the result report's trial move; with none left every move would be refused, and a
+// full game would be reported as mate or stalemate.
 constexpr int GAME_HISTORY_CAPACITY = 1024;
 
-struct UndoRecord {
+// One move made: the kept state as it was before it (castle_rights, ep_square, halfmove_clock and
+// position_key among it), which unmake_move copies back, and what the board arrays need. 56 bytes
+// padded to 64, so that a record's offset is the ply shifted.
+struct alignas(64) UndoRecord : KeptState {
     Move move;
-    int mover;  // the side that made the move: an interface may hand the turn over between moves
     int captured_piece;
-    int castle_rights;
-    int ep_square;
-    int halfmove_clock;
-    std::uint32_t position_key;
 };
+static_assert(sizeof(UndoRecord) == 64);
 
 extern UndoRecord game_history[GAME_HISTORY_CAPACITY];
 

@@ -8,24 +8,7 @@
 
 int board_color[64];
 int board_piece[64];
-int side_to_move;
-int opponent_side;
-int castle_rights;
-int ep_square;
-int halfmove_clock;
-std::uint32_t position_key;
-int search_ply;
-int game_ply;
-int king_square[2];
-std::uint64_t color_squares[2];
-std::uint64_t piece_squares[2][6];
-int piece_count[2][6];
-int piece_square_sum[2];
-int non_pawn_material[2];
-
-std::uint32_t piece_keys[2][6][64];
-std::uint32_t side_key;
-std::uint32_t ep_keys[64];
+PositionState position_state;
 
 // clang-format off
 const int start_colors[64] = {
@@ -194,13 +177,11 @@ void compute_position_key() {
     king_square[BLACK] = scan_for_king(BLACK);
     for (int c = WHITE; c <= BLACK; ++c) {
         color_squares[c] = squares_of(c);
-        for (int p = PAWN; p <= KING; ++p) {
-            piece_squares[c][p] = squares_of(c, p);
-            piece_count[c][p] = count_of(piece_squares[c][p]);
-        }
+        for (int p = PAWN; p <= KING; ++p) piece_squares[c][p] = squares_of(c, p);
         piece_square_sum[c] = sum_of_values(c);
         non_pawn_material[c] = 0;
-        for (int p = KNIGHT; p <= QUEEN; ++p) non_pawn_material[c] += non_pawn_values[p] * piece_count[c][p];
+        for (int p = KNIGHT; p <= QUEEN; ++p)
+            non_pawn_material[c] += non_pawn_values[p] * count_of(piece_squares[c][p]);
     }
 }
 
@@ -254,8 +235,8 @@ int position_ok() {
             return 0;
         int material = 0;
         for (int p = PAWN; p <= KING; ++p) {
-            if (piece_squares[c][p] != pieces[c][p] || piece_count[c][p] != count_of(pieces[c][p])) return 0;
-            material += non_pawn_values[p] * piece_count[c][p];
+            if (piece_squares[c][p] != pieces[c][p]) return 0;
+            material += non_pawn_values[p] * count_of(pieces[c][p]);
         }
         if (non_pawn_material[c] != material) return 0;
     }

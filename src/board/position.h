@@ -31,26 +31,85 @@ constexpr int CASTLE_BLACK_QUEEN = 8;
 // Square index 0 = a8 ... 63 = h1; row 0 is rank 8.
 extern int board_color[64];
 extern int board_piece[64];
-extern int side_to_move;
-extern int opponent_side;
-extern int castle_rights;
-extern int ep_square;
-extern int halfmove_clock;
-extern std::uint32_t position_key;
-extern int search_ply;
-extern int game_ply;
+// The state words and the kept state that make_move saves whole in its history record and
+// unmake_move copies back, rather than working out again what the move changed.
+struct KeptState {
+    int castle_rights;
+    int ep_square;
+    int halfmove_clock;
+    std::uint32_t position_key;
+    // Each colour's occupied squares, bit s for square s: kept in step with board_color by
+    // make_move and unmake_move, rebuilt by compute_position_key. Walking the bits visits squares
+    // in index order.
+    std::uint64_t color_squares[2];
+    // Each colour's sum of piece_square_values over its pieces: kept and rebuilt with color_squares.
+    int piece_square_sum[2];
+    // Each colour's sum of non_pawn_values over its pieces: the evaluation reads the pieces'
+    // material without summing the counts.
+    std::uint16_t non_pawn_material[2];
+    // Each colour's king square (NO_SQUARE when it has none): kept and rebuilt with color_squares.
+    std::int16_t king_square[2];
+};
+// 48 bytes: three vector moves on a 64-bit processor, three four-word moves on a 32-bit one. The
+// material of 64 queens fits 16 bits unsigned, a square 16 bits signed.
+static_assert(sizeof(KeptState) == 48);
 
-// Each colour's king square (NO_SQUARE when it has none): kept in step with the board arrays by
-// make_move and unmake_move, rebuilt by compute_position_key.
-extern int king_square[2];
+// The position's state words, kept state and keys in one object, so that one base address
+// reaches all of them (a 32-bit processor loads each separate object's address on its own). Each
+// member is reached by its own name below.
+struct PositionState {
+    KeptState kept;
+    int side_to_move;
+    int opponent_side;
+    int search_ply;
+    int game_ply;
+    // Each colour's squares of each piece, [colour][piece]: kept and rebuilt with color_squares.
+    std::uint64_t piece_squares[2][6];
+    std::uint32_t side_key;
+    std::uint32_t ep_keys[64];
+    std::uint32_t piece_keys[2][6][64];
+};
+extern PositionState position_state;
+inline constexpr KeptState &kept_state = position_state.kept;
+inline constexpr int &side_to_move = position_state.side_to_move;
+inline constexpr int &opponent_side = position_state.opponent_side;
+inline constexpr int &search_ply = position_state.search_ply;
+inline constexpr int &game_ply = position_state.game_ply;
+inline constexpr int &castle_rights = kept_state.castle_rights;
+inline constexpr int &ep_square = kept_state.ep_square;
+inline constexpr int &halfmove_clock = kept_state.halfmove_clock;
+inline constexpr std::uint32_t &position_key = kept_state.position_key;
+inline constexpr std::uint64_t (&color_squares)[2] = kept_state.color_squares;
+inline constexpr std::int16_t (&king_square)[2] = kept_state.king_square;
+inline constexpr int (&piece_square_sum)[2] = kept_state.piece_square_sum;
+inline constexpr std::uint16_t (&non_pawn_material)[2] = kept_state.non_pawn_material;
+inline constexpr std::uint64_t (&piece_squares)[2][6] = position_state.piece_squares;
+inline constexpr std::uint32_t &side_key = position_state.side_key;
+inline constexpr std::uint32_t (&ep_keys)[64] = position_state.ep_keys;
+inline constexpr std::uint32_t (&piece_keys)[2][6][64] = position_state.piece_keys;
 
-// Each colour's occupied squares, bit s for square s: kept in step with board_color by make_move
-// and unmake_move, rebuilt by compute_position_key. Walking the bits visits squares in index order.
-extern std::uint64_t color_squares[2];
+// The square set of each square alone, for square_bit. Not inline: each file that reads it has its
+// own copy, reached directly rather than through the global offset table.
+constexpr struct SquareBits {
+    std::uint64_t of[64];
+} square_bits = [] {
+    SquareBits bits{};
+    for (int s = 0; s < 64; ++s) bits.of[s] = std::uint64_t{1} << s;
+    return bits;
+}();
 
-// The same for each colour and piece, [colour][piece], and how many squares that is: kept and
-// rebuilt with color_squares.
-extern std::uint64_t piece_squares[2][6];
+// Returns the square set of square alone. A 32-bit processor shifts a 64-bit word in several
+// instructions, so there it reads a table; WebAssembly shifts 64-bit words as one instruction.
+inline std::uint64_t square_bit(unsigned square) {
+#if defined(__wasm__)
+    return std::uint64_t{1} << square;
+#else
+    if constexpr (sizeof(void *) >= 8)
+        return std::uint64_t{1} << square;
+    else
+        return square_bits.of[square];
+#endif
+}
 
 // Whether a 64-bit bit scan is a single step. A 32-bit processor has none (its compiler calls a
 // library routine for one), but WebAssembly has: the browser compiles it to one instruction on a
@@ -80,7 +139,6 @@ inline int highest_square(std::uint64_t bits) {
         return high != 0 ? 63 - std::countl_zero(high) : 31 - std::countl_zero(static_cast<std::uint32_t>(bits));
     }
 }
-extern int piece_count[2][6];
 
 // What each piece is worth on each square, [colour][piece][square]: its material value (piece_values)
 // plus its placement bonus (the knight and bishop tables, and 20 for a rook on the seventh row), black
@@ -91,19 +149,9 @@ struct PieceSquareValues {
 constexpr int piece_values[6] = {100, 300, 300, 500, 900, 0};
 extern const PieceSquareValues piece_square_values;
 
-// Each colour's sum of piece_square_values over its pieces: kept in step with the board by make_move
-// and unmake_move, rebuilt by compute_position_key.
-extern int piece_square_sum[2];
-
-// The material values without the pawn's, and each colour's sum of them over its pieces, kept in
-// step with piece_count: the evaluation reads the pieces' material without summing the counts.
+// The material values without the pawn's (non_pawn_material sums them).
 constexpr int non_pawn_values[6] = {
     0, piece_values[1], piece_values[2], piece_values[3], piece_values[4], piece_values[5]};
-extern int non_pawn_material[2];
-
-extern std::uint32_t piece_keys[2][6][64];
-extern std::uint32_t side_key;
-extern std::uint32_t ep_keys[64];
 
 extern const int start_colors[64];
 extern const int start_pieces[64];
@@ -120,13 +168,13 @@ void init_zobrist_keys();
 void reset_position();
 
 // Recomputes position_key from scratch (board, side to move, en-passant square) and rebuilds the
-// king squares, color_squares, piece_squares, piece_count and piece_square_sum; call it whenever the board arrays or the side to move were
-// written directly.
+// rest of the kept state (king squares, color_squares, piece_squares, piece_square_sum and
+// non_pawn_material); call it whenever the board arrays or the side to move were written directly.
 void compute_position_key();
 
 // Returns 1 when the state words are in range and agree with the board (the side to move and its
 // opponent, castling rights with their king and rook at home, an en-passant square behind a pawn that
-// just stepped twice), both board arrays agree, and the kept state (king squares, square bits, counts,
+// just stepped twice), both board arrays agree, and the kept state (king squares, square sets,
 // piece-square sums, non-pawn material, key) matches a fresh computation; a debug check for make_move
 // and unmake_move.
 int position_ok();

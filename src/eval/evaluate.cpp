@@ -7,7 +7,6 @@
 #include "eval/king_safety.h"
 
 int piece_material[2];
-int pawn_material[2];
 
 namespace {
 
@@ -313,10 +312,9 @@ inline int rook_file_terms(const PawnEntry &entry, std::uint64_t white_rooks, st
 }  // namespace
 
 int evaluate() {
-    // Step 1. Material from the board's kept sums and piece counts.
+    // Step 1. Material from the board's kept sums.
     for (int c = WHITE; c <= BLACK; ++c) {
         piece_material[c] = non_pawn_material[c];
-        pawn_material[c] = piece_values[PAWN] * piece_count[c][PAWN];
     }
 
     // Step 2. The terms that depend on the pawns alone, from the pawn table when it holds these pawns.

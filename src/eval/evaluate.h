@@ -13,7 +13,6 @@
 constexpr std::uint64_t EVERY_ROW = 0x0101010101010101u;
 
 extern int piece_material[2];
-extern int pawn_material[2];
 
 // Returns the static score in centipawns from the side to move's point of view.
 int evaluate();

@@ -101,7 +101,6 @@ TEST_F(Position, PositionOkFindsEachKindOfDisagreement) {
         {"a piece out of range", [] { board_piece[51] = 7; }},
         {"a stray square bit", [] { color_squares[WHITE] |= std::uint64_t{1} << 35; }},
         {"a stray piece bit", [] { piece_squares[BLACK][QUEEN] |= std::uint64_t{1} << 35; }},
-        {"a piece count off by one", [] { ++piece_count[WHITE][PAWN]; }},
         {"a king square out of date", [] { king_square[BLACK] = 3; }},
         {"the opponent equal to the side to move", [] { opponent_side = WHITE; }},
         {"the side to move outside the key", [] { side_to_move = BLACK, opponent_side = WHITE; }},

@@ -29,8 +29,6 @@ TEST(Evaluate, BenchmarkPositionScoreAndMaterial) {
     EXPECT_EQ(evaluate_fen(kBench, WHITE), -5);
     EXPECT_EQ(piece_material[WHITE], 2800);
     EXPECT_EQ(piece_material[BLACK], 2800);
-    EXPECT_EQ(pawn_material[WHITE], 700);
-    EXPECT_EQ(pawn_material[BLACK], 700);
     EXPECT_EQ(evaluate_fen(kBench, BLACK), 5);
 }
 
@@ -102,7 +100,6 @@ TEST(Evaluate, PawnsNeverCountTowardTheKingSafetyThreshold) {
     // BLACK has queen and bishop (1200) and eight pawns: the white king on g1 reads its endgame
     // entry 10; with the pawns counted it would take king safety and score -8 instead.
     EXPECT_EQ(evaluate_fen("3qb1k1/pppppppp/8/8/8/8/8/6K1 w - - 0 1", WHITE), -2070);
-    EXPECT_EQ(pawn_material[BLACK], 800);
 }
 
 }  // namespace
