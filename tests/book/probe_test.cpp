@@ -271,9 +271,9 @@ TEST_F(BookProbe, ReadsLongLinesIn255CharacterPieces) {
         std::string book;
         const char *expected;
     } cases[] = {
-        {filler255 + "d2d4 \n", "d2d4"},                      // the remainder starts with the move
-        {filler254 + "d2d4 \n", "none"},                      // the move is cut after its first letter
-        {"e2e4 " + std::string(249, 'x') + "\n", "e2e4"},     // 254 characters and the line end: one read
+        {filler255 + "d2d4 \n", "d2d4"},                       // the remainder starts with the move
+        {filler254 + "d2d4 \n", "none"},                       // the move is cut after its first letter
+        {"e2e4 " + std::string(249, 'x') + "\n", "e2e4"},      // 254 characters and the line end: one read
         {std::string(1000, 'e').append("\ng1f3 \n"), "g1f3"},  // a long run of junk, then a good line
     };
     for (const auto &c : cases) {
