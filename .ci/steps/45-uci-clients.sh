@@ -35,9 +35,10 @@ match() {
         --time-control 0:10 --increment 0 --out "$build/uci-match"
 }
 clocked_games() {
+    # The log is printed whatever the result (in the background, errexit would skip the cat).
+    local rc=0
     node "$client/clocked_game.mjs" --engine "$build/pocketknight-uci" --base 10000 --inc 100 --plies 100 \
-        >"$build/uci-client.log" 2>&1
-    local rc=$?
+        >"$build/uci-client.log" 2>&1 || rc=$?
     cat "$build/uci-client.log"
     return $rc
 }

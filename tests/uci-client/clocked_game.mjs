@@ -219,9 +219,12 @@ async function playPonderingGame(ponderer, other, fen, options) {
                 ponderer.write(`${position(moves)}\ngo ${clocks()}`);
             }
             lines = await reader.untilBestmove();
-            // Far more than a search stopped at once reaches (on a clock of seconds: depth 4 and more).
-            const depth = Math.max(0, ...lines.filter(l => / score /.test(l)).map(l => Number(l.split(' ')[2])));
-            check(depth >= 3, `${label}: the move at ply ${moves.length + 1} came after a search of depth ${depth}`);
+            // Far more than a search stopped at once reaches (on a clock of seconds: depth 4 and
+            // more), unless it found a mate, where deepening ends.
+            const scored = lines.filter(l => / score /.test(l));
+            const depth = Math.max(0, ...scored.map(l => Number(l.split(' ')[2])));
+            const mate = scored.length > 0 && / score mate /.test(scored[scored.length - 1]);
+            check(depth >= 3 || mate, `${label}: the move at ply ${moves.length + 1} came after a search of depth ${depth} (${scored[scored.length - 1] ?? 'no score'})`);
         }
         clock[side] -= performance.now() - started;
         if (!check(clock[side] > 0, `${label}: ${side === 'w' ? 'white' : 'black'} lost on time at ply ${moves.length + 1}`)) break;
