@@ -8,8 +8,8 @@
 #include <deque>
 #include <string>
 
-#include "frontend/uci.h"
-#include "host/port.h"
+#include "uci.h"
+#include "port.h"
 #include "pocketknight/engine_host.h"
 #include "uci_threads.h"
 

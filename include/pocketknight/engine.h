@@ -60,8 +60,8 @@ enum { ENGINE_RULES_LOOPS = 0, ENGINE_RULES_WITH_MATERIAL = 1 };
 enum { ENGINE_TEXT_COORDINATES = 0, ENGINE_TEXT_UCI = 1, ENGINE_TEXT_SAN = 2, ENGINE_TEXT_ANY = 3 };
 
 /* Scores are centipawns for the side to move; a mate n plies away scores ENGINE_MATE_SCORE - n
- * for the side that mates. */
-enum { ENGINE_MATE_SCORE = 10000 };
+ * for the side that mates, and every score past ENGINE_MATE_BOUND either way is a mate. */
+enum { ENGINE_MATE_SCORE = 10000, ENGINE_MATE_BOUND = 9000 };
 
 /* A time budget that never runs out. */
 #define ENGINE_UNLIMITED_TIME_MS 33554432

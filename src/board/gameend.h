@@ -2,16 +2,17 @@
 #pragma once
 
 #include "board/movegen.h"
+#include "pocketknight/engine.h"
 
 // The results a game position can have; GAME_GOES_ON when none applies.
-constexpr int GAME_GOES_ON = 0;
-constexpr int GAME_WHITE_MATES = 1;
-constexpr int GAME_BLACK_MATES = 2;
-constexpr int GAME_STALEMATE = 3;
-constexpr int GAME_DRAW_BY_REPETITION = 4;
-constexpr int GAME_DRAW_BY_FIFTY_MOVES = 5;
+constexpr int GAME_GOES_ON = ENGINE_GOES_ON;
+constexpr int GAME_WHITE_MATES = ENGINE_WHITE_MATES;
+constexpr int GAME_BLACK_MATES = ENGINE_BLACK_MATES;
+constexpr int GAME_STALEMATE = ENGINE_STALEMATE;
+constexpr int GAME_DRAW_BY_REPETITION = ENGINE_DRAW_BY_REPETITION;
+constexpr int GAME_DRAW_BY_FIFTY_MOVES = ENGINE_DRAW_BY_FIFTY_MOVES;
 // Given only by game_result_with_material (board/material.h): the library's loops never ask for it.
-constexpr int GAME_DRAW_BY_INSUFFICIENT_MATERIAL = 6;
+constexpr int GAME_DRAW_BY_INSUFFICIENT_MATERIAL = ENGINE_DRAW_BY_INSUFFICIENT_MATERIAL;
 
 // Returns 1 when make_move accepts m in the current position (it is tried and taken back), else 0.
 int is_legal_move(Move m);

@@ -2,6 +2,7 @@
 #include "eval/evaluate.h"
 
 #include <bit>
+#include <cstring>
 
 #include "board/position.h"
 #include "eval/king_safety.h"
@@ -344,3 +345,5 @@ int evaluate() {
     // Step 4. The score for the side to move.
     return side_to_move == WHITE ? score : -score;
 }
+
+void clear_pawn_table() { std::memset(pawn_table, 0, sizeof pawn_table); }

@@ -17,6 +17,9 @@ extern int piece_material[2];
 // Returns the static score in centipawns from the side to move's point of view.
 int evaluate();
 
+// Empties the cache of pawn terms, so that nothing of earlier searches is left in it.
+void clear_pawn_table();
+
 #if defined(__ELF__)
 #pragma GCC visibility pop
 #endif

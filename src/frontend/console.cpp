@@ -1,14 +1,14 @@
 // The console command loop: banner, set-up, commands and moves.
-#include "frontend/console.h"
+#include "console.h"
 
 #include <cstring>
 
-#include "bench/bench.h"
-#include "engine/engine.h"
-#include "frontend/display.h"
-#include "frontend/input_line.h"
-#include "frontend/xboard.h"
-#include "host/port.h"
+#include "bench.h"
+#include "display.h"
+#include "port.h"
+#include "input_line.h"
+#include "loop_limits.h"
+#include "xboard.h"
 
 namespace {
 
@@ -33,23 +33,23 @@ void print_game_full() {
 
 // Opens the opening book, and says so when there is none.
 void open_book() {
-    if (!engine_open_book()) engine_print("Opening book missing.\n");
+    if (!engine_open_book(nullptr)) engine_print("Opening book missing.\n");
 }
 
 // Prints the column heads of the thinking lines.
-void print_thinking_header() { engine_print("ply      nodes  score  pv\n"); }
+void print_thinking_header(void *) { engine_print("ply      nodes  score  pv\n"); }
 
 // Prints the thinking line of a finished iteration: depth, nodes, score and principal variation.
-void print_thinking_line(const IterationReport &report) {
-    engine_print("%3d  %9d  %5d ", report.depth, report.nodes, report.score);
-    for (int j = 0; j < report.pv_length; ++j)
-        engine_print(" %s", engine_move_text(report.pv[j], MOVE_TEXT_COORDINATES));
+void print_thinking_line(void *, const EngineIteration *report) {
+    engine_print("%3d  %9d  %5d ", report->depth, report->nodes, report->score);
+    for (int j = 0; j < report->pv_length; ++j)
+        engine_print(" %s", engine_move_text(report->pv[j], ENGINE_TEXT_COORDINATES));
     engine_print("\n");
 }
 
 }  // namespace
 
-const SearchHooks console_thinking = {print_thinking_header, print_thinking_line, false};
+const EngineHooks console_thinking = {nullptr, print_thinking_header, print_thinking_line, nullptr, 0};
 
 std::int32_t console_loop() {
     char line[LINE_CAPACITY];
@@ -68,20 +68,20 @@ std::int32_t console_loop() {
     // Step 2. The engine's state.
     engine_init();
     open_book();
-    engine_limit_by_depth(4);
+    limit_by_depth(4);
     int engine_side = ENGINE_NEITHER;
 
     for (;;) {
         // Step 3. The engine's turn comes first.
         if (engine_side == engine_side_to_move()) {
-            Move m;
-            int outcome = engine_play_turn(console_thinking, &m);
-            if (outcome == GAME_FULL) {
+            EngineMove m;
+            int outcome = engine_play_turn(&loop_limits, &console_thinking, &m);
+            if (outcome == ENGINE_GAME_FULL) {
                 print_game_full();
-            } else if (outcome == GAME_NO_MOVE) {
+            } else if (outcome == ENGINE_NO_MOVE) {
                 engine_print("(no legal moves)\n");
             } else {
-                engine_print("Computer's move: %s\n", engine_move_text(m, MOVE_TEXT_COORDINATES));
+                engine_print("Computer's move: %s\n", engine_move_text(m, ENGINE_TEXT_COORDINATES));
                 print_game_result(outcome);
             }
             if (outcome < 0) engine_side = ENGINE_NEITHER;
@@ -100,11 +100,11 @@ std::int32_t console_loop() {
             engine_side = ENGINE_NEITHER;
         } else if (std::strcmp(word, "st") == 0) {
             if (read_command_number(rest, "st", &n)) {
-                engine_limit_by_time(n * 1000);
+                limit_by_time(n * 1000);
             }
         } else if (std::strcmp(word, "sd") == 0) {
             if (read_command_number(rest, "sd", &n)) {
-                engine_limit_by_depth(n);
+                limit_by_depth(n);
             }
         } else if (std::strcmp(word, "undo") == 0) {
             if (engine_take_back()) engine_side = ENGINE_NEITHER;
@@ -117,7 +117,7 @@ std::int32_t console_loop() {
             engine_side = ENGINE_NEITHER;
             set_benchmark_position();
             show_board();
-            if (run_benchmark(console_thinking)) {  // an invalid time leaves the benchmark position
+            if (run_benchmark(loop_limits, console_thinking)) {  // an invalid time leaves the benchmark position
                 engine_new_game();
                 open_book();
             }
@@ -133,12 +133,12 @@ std::int32_t console_loop() {
             for (const char *help_line : help_lines) engine_print("%s", help_line);
         } else {
             // Step 5. Move text.
-            Move m = engine_parse_move(word, MOVE_TEXT_COORDINATES);
-            if (m != 0 && engine_game_is_full()) {
+            EngineMove m = engine_parse_move(word, ENGINE_TEXT_COORDINATES);
+            if (m != 0 && engine_game_ply() >= ENGINE_PLY_LIMIT) {
                 print_game_full();
             } else {
-                int outcome = engine_play_move(m);
-                if (outcome == GAME_MOVE_REFUSED) engine_print("Illegal move.\n");
+                int outcome = engine_play(m);
+                if (outcome == ENGINE_MOVE_REFUSED) engine_print("Illegal move.\n");
                 print_game_result(outcome);
             }
         }

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "pocketknight/engine.h"
 
 // The console's thinking output: the column heads as a search starts, a line per finished iteration.
-extern const SearchHooks console_thinking;
+extern const EngineHooks console_thinking;
 
 // Runs the console conversation until bye, the end of XBoard mode or the end of input; returns 0.
 std::int32_t console_loop();

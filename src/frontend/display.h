@@ -4,5 +4,5 @@
 // Prints the board diagram of the current position.
 void show_board();
 
-// Prints the result line of a game result (engine_result); prints nothing for GAME_GOES_ON.
+// Prints the result line of a game result (engine_result); prints nothing for ENGINE_GOES_ON.
 void print_game_result(int result);

@@ -1,9 +1,9 @@
 // The engine's interface to the web page: plain C functions over the core's one game, text passed
 // through two fixed buffers in the module's memory, and each finished search iteration handed to
 // the page through an imported function.
-#include "engine/engine.h"
-#include "frontend/time_budget.h"
-#include "platform/platform_wasm.h"
+#include "platform_wasm.h"
+#include "pocketknight/engine.h"
+#include "time_budget.h"
 
 #define PK_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -35,24 +35,39 @@ void out_clear() {
 }
 
 // Hands a finished iteration to the page, its principal variation as coordinate moves.
-void report_iteration(const IterationReport &report) {
+void report_iteration(void *, const EngineIteration *report) {
     char pv[ENGINE_DEPTH_LIMIT * 7 + 1];
     int n = 0;
-    for (int i = 0; i < report.pv_length; ++i) {
+    for (int i = 0; i < report->pv_length; ++i) {
         if (i > 0) pv[n++] = ' ';
-        for (const char *c = engine_move_text(report.pv[i], MOVE_TEXT_COORDINATES); *c != '\0'; ++c) pv[n++] = *c;
+        for (const char *c = engine_move_text(report->pv[i], ENGINE_TEXT_COORDINATES); *c != '\0'; ++c) pv[n++] = *c;
     }
     pv[n] = '\0';
-    page_iteration(report.depth, report.score, report.nodes, report.elapsed_ms, pv);
+    page_iteration(report->depth, report->score, report->nodes, report->elapsed_ms, pv);
 }
 
-constexpr SearchHooks PAGE_SEARCH = {nullptr, report_iteration, true};
+constexpr EngineHooks PAGE_SEARCH = {nullptr, nullptr, report_iteration, nullptr, 1};
+
+// The search the page asks for: a depth, a time, a level.
+EngineSearch page_search = ENGINE_SEARCH_DEFAULTS;
+
+// Returns 1 when the game can record no further move.
+bool game_is_full() { return engine_game_ply() >= ENGINE_PLY_LIMIT; }
+
+// Returns 1 when m is a legal move of the game position.
+bool is_legal(EngineMove m) {
+    EngineMove moves[ENGINE_MOVE_LIST_CAPACITY];
+    int count = engine_legal_moves(moves);
+    for (int i = 0; i < count; ++i)
+        if (moves[i] == m) return true;
+    return false;
+}
 
 // Appends "coordinates san" of m, a legal move of the game position, to the output buffer.
-void out_move(Move m) {
-    out_append(engine_move_text(m, MOVE_TEXT_UCI));
+void out_move(EngineMove m) {
+    out_append(engine_move_text(m, ENGINE_TEXT_UCI));
     out_append(" ");
-    out_append(engine_move_text(m, MOVE_TEXT_SAN));
+    out_append(engine_move_text(m, ENGINE_TEXT_SAN));
 }
 
 }  // namespace
@@ -73,7 +88,8 @@ PK_EXPORT(pk_book_capacity) int pk_book_capacity() { return BOOK_CAPACITY; }
 // Sets up the engine and a new game: keys, the start position, a depth-4 search, no book.
 PK_EXPORT(pk_init) void pk_init() {
     engine_init();
-    engine_limit_by_depth(4);
+    page_search = ENGINE_SEARCH_DEFAULTS;
+    page_search.depth = 4;
 }
 
 // Starts a new game from the start position.
@@ -108,18 +124,18 @@ PK_EXPORT(pk_set_book) void pk_set_book(int length) {
         return;
     }
     platform_set_book_text(book_buffer, length);
-    engine_open_book();
+    engine_open_book(nullptr);
 }
 
 // Plays the move in the input buffer (e2e4, e7e8q or SAN); returns 1 with "coordinates san" in
 // the output buffer, or 0 with the game unchanged when it is not a legal move.
 PK_EXPORT(pk_play) int pk_play() {
     out_clear();
-    if (engine_game_is_full()) return 0;
-    Move m = engine_parse_move(text_in, MOVE_TEXT_ANY);
+    if (game_is_full()) return 0;
+    EngineMove m = engine_parse_move(text_in, ENGINE_TEXT_ANY);
     if (m == 0) return 0;
     out_move(m);
-    if (engine_play_move(m) == GAME_MOVE_REFUSED) {
+    if (engine_play(m) == ENGINE_MOVE_REFUSED) {
         out_clear();
         return 0;
     }
@@ -133,7 +149,7 @@ PK_EXPORT(pk_undo) int pk_undo() { return engine_take_back(); }
 // returns how many there are.
 PK_EXPORT(pk_legal_moves) int pk_legal_moves() {
     out_clear();
-    Move moves[ENGINE_MOVE_LIST_CAPACITY];
+    EngineMove moves[ENGINE_MOVE_LIST_CAPACITY];
     int count = engine_legal_moves(moves);
     for (int i = 0; i < count; ++i) {
         if (i > 0) out_append(";");
@@ -146,15 +162,15 @@ PK_EXPORT(pk_legal_moves) int pk_legal_moves() {
 // pnbrqk black), then the side to move (w or b) and '+' when its king is in check, else '-'.
 PK_EXPORT(pk_position) void pk_position() {
     out_clear();
-    for (int s = 0; s < 64; ++s) text_out[text_out_length++] = engine_square_letter(s);
+    for (int s = 0; s < 64; ++s) text_out[text_out_length++] = engine_square(s);
     text_out[text_out_length++] = engine_side_to_move() == ENGINE_WHITE ? 'w' : 'b';
     text_out[text_out_length++] = engine_in_check() ? '+' : '-';
     text_out[text_out_length] = '\0';
 }
 
 // Returns how the game has ended: 0 not yet, 1 White mates, 2 Black mates, 3 stalemate,
-// 4 repetition, 5 fifty-move rule, 6 insufficient material (the codes of engine_result_with_material).
-PK_EXPORT(pk_game_end) int pk_game_end() { return engine_result_with_material(); }
+// 4 repetition, 5 fifty-move rule, 6 insufficient material (the codes of engine_result).
+PK_EXPORT(pk_game_end) int pk_game_end() { return engine_result(ENGINE_RULES_WITH_MATERIAL); }
 
 // Returns 1 when White (color 0) or Black (1) cannot mate by any series of legal moves: the draw
 // when the other side's flag falls.
@@ -181,11 +197,11 @@ PK_EXPORT(pk_line_san) void pk_line_san() {
         while (*p != '\0' && *p != ' ' && n < 7) word[n++] = *p++;
         word[n] = '\0';
         if (n == 0) break;
-        Move m = engine_parse_move(word, MOVE_TEXT_COORDINATES);
-        if (m == 0 || !engine_is_legal(m) || engine_game_is_full()) break;
+        EngineMove m = engine_parse_move(word, ENGINE_TEXT_COORDINATES);
+        if (m == 0 || !is_legal(m) || game_is_full()) break;
         if (played > 0) out_append(" ");
-        out_append(engine_move_text(m, MOVE_TEXT_SAN));
-        engine_play_move(m);
+        out_append(engine_move_text(m, ENGINE_TEXT_SAN));
+        engine_play(m);
         ++played;
     }
     while (played-- > 0) engine_take_back();
@@ -195,7 +211,9 @@ PK_EXPORT(pk_line_san) void pk_line_san() {
 // ENGINE_ELO_MAX, clamped), or ENGINE_FULL_STRENGTH (0) for the full search; seed chooses among a
 // level's moves, the same level, position and seed always giving the same move. One line always.
 PK_EXPORT(pk_set_level) void pk_set_level(int elo, int seed) {
-    engine_set_play({1, elo, static_cast<std::uint32_t>(seed)});
+    page_search.lines = 1;
+    page_search.elo = elo;
+    page_search.seed = static_cast<std::uint32_t>(seed);
 }
 
 // Returns the Elo of named level i, weakest first, or 0 past the last.
@@ -207,13 +225,11 @@ PK_EXPORT(pk_level_elo) int pk_level_elo(int i) { return engine_level_elo(i); }
 // for a searched one, 0 for none.
 PK_EXPORT(pk_search) int pk_search(int depth, int time_ms) {
     out_clear();
-    EngineLimits limits = ENGINE_NO_LIMITS;
-    limits.depth = depth < 1 ? 1 : depth > ENGINE_DEPTH_LIMIT ? ENGINE_DEPTH_LIMIT : depth;
-    if (time_ms > 0) limits.time_ms = time_ms;
-    engine_set_limits(limits);
-    Move m = engine_search(PAGE_SEARCH);
+    page_search.depth = depth < 1 ? 1 : depth > ENGINE_DEPTH_LIMIT ? ENGINE_DEPTH_LIMIT : depth;
+    page_search.time_ms = time_ms > 0 ? time_ms : ENGINE_UNLIMITED_TIME_MS;
+    EngineMove m = engine_search(&page_search, &PAGE_SEARCH);
     if (m == 0) return 0;
-    out_append(engine_move_text(m, MOVE_TEXT_UCI));
+    out_append(engine_move_text(m, ENGINE_TEXT_UCI));
     return engine_nodes() == 0 ? 2 : 1;
 }
 
@@ -222,5 +238,5 @@ PK_EXPORT(pk_nodes) int pk_nodes() { return engine_nodes(); }
 
 // Returns the score of a mate in no moves; a score of the iteration hook past pk_mate_bound either
 // way is a mate, pk_mate_score less the plies to it.
-PK_EXPORT(pk_mate_score) int pk_mate_score() { return MATE_SCORE; }
-PK_EXPORT(pk_mate_bound) int pk_mate_bound() { return MATE_BOUND; }
+PK_EXPORT(pk_mate_score) int pk_mate_score() { return ENGINE_MATE_SCORE; }
+PK_EXPORT(pk_mate_bound) int pk_mate_bound() { return ENGINE_MATE_BOUND; }

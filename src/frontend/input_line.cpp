@@ -1,8 +1,9 @@
 // Reading the words and numbers of one input line.
-#include "frontend/input_line.h"
+#include "input_line.h"
 
-#include "engine/engine.h"
-#include "platform/platform.h"
+#include <climits>
+
+#include "platform.h"
 
 int read_first_word(const char *line, char *word) {
     int i = 0;
@@ -24,6 +25,7 @@ int read_command_number(const char *line, const char *command, long long *value)
     long long n = 0;
     for (; line[i] >= '0' && line[i] <= '9'; ++i)
         if (n < 10000000000LL) n = n * 10 + (line[i] - '0');  // saturate: far past the 32-bit range
-    *value = clamp_to_int32(negative ? -n : n);
+    n = negative ? -n : n;
+    *value = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : n;
     return 1;
 }

@@ -1,7 +1,7 @@
 // Reading the words and numbers of one input line.
 #pragma once
 
-#include "host/port.h"
+#include "port.h"
 
 // Copies the first blank-delimited word of line into word (LINE_CAPACITY bytes); returns 0 when the line has none.
 int read_first_word(const char *line, char *word);

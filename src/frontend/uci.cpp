@@ -1,5 +1,5 @@
 // The UCI protocol: options, positions with their move lists, searches and their reports.
-#include "frontend/uci.h"
+#include "uci.h"
 
 #include <atomic>
 #include <climits>
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/engine.h"
-#include "frontend/time_budget.h"
-#include "host/port.h"
-#include "platform/platform.h"
+#include "port.h"
+#include "platform.h"
+#include "pocketknight/engine.h"
+#include "time_budget.h"
 
 #ifndef POCKETKNIGHT_VERSION
 #define POCKETKNIGHT_VERSION "unknown"
@@ -35,7 +35,7 @@ constexpr std::int32_t SEARCH_DEPTH_MAX = ENGINE_DEPTH_LIMIT;
 // A move list longer than the game record holds: once the game reaches HISTORY_LIMIT half-moves,
 // only the latest HISTORY_KEPT stay recorded. The limit leaves a full-depth search room in the
 // record; what is kept covers every repetition and the fifty-move count in any real game.
-constexpr int HISTORY_LIMIT = ENGINE_HISTORY_CAPACITY - 2 * ENGINE_DEPTH_LIMIT;
+constexpr int HISTORY_LIMIT = ENGINE_PLY_LIMIT + 1 - 2 * ENGINE_DEPTH_LIMIT;
 constexpr int HISTORY_KEPT = 256;
 // The longest word quoted back in a message.
 constexpr int QUOTE_MAX = 64;
@@ -134,7 +134,8 @@ int read_number(const char *p, const char *end, std::int32_t *value) {
         if (*p < '0' || *p > '9') return 0;
         if (n < 10000000000LL) n = n * 10 + (*p - '0');  // saturate: far past the 32-bit range
     }
-    *value = clamp_to_int32(negative ? -n : n);
+    n = negative ? -n : n;
+    *value = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<std::int32_t>(n);
     return 1;
 }
 
@@ -163,16 +164,16 @@ void output_add(const char *format, ...) {
 void output_send() { engine_print("%s\n", output); }
 
 // Returns the UCI text of m (e2e4, e7e8q) in a buffer that the next call overwrites.
-const char *uci_move_text(Move m) { return engine_move_text(m, MOVE_TEXT_UCI); }
+const char *uci_move_text(EngineMove m) { return engine_move_text(m, ENGINE_TEXT_UCI); }
 
 // Returns the root move that the word [p, end) names in UCI form, or 0; the promotion piece must be named.
-Move root_move_named(const char *p, const char *end) {
+EngineMove root_move_named(const char *p, const char *end) {
     char word[6];
     std::ptrdiff_t n = end - p;
     if (n != 4 && n != 5) return 0;
     std::memcpy(word, p, static_cast<std::size_t>(n));
     word[n] = '\0';
-    return engine_parse_move(word, MOVE_TEXT_UCI);
+    return engine_parse_move(word, ENGINE_TEXT_UCI);
 }
 
 // Forgets the oldest records of a game that has filled the record up to HISTORY_LIMIT, keeping
@@ -193,7 +194,7 @@ void open_book() {
     if (book_is_open) return;
     char path[PLATFORM_PATH_CAPACITY];
     int known = current_book_path(path);
-    book_is_open = known && engine_open_book_file(path);
+    book_is_open = known && engine_open_book(path);
     if (!book_is_open && !book_reported) {
         engine_print("info string no opening book at %s\n", known ? path : "(the program's directory is unknown)");
         book_reported = 1;
@@ -382,8 +383,8 @@ void handle_position(const char *p) {
     for (p = skip_blanks(e); *p != '\0'; p = skip_blanks(e)) {
         e = word_end(p);
         forgot |= make_room_in_history();
-        Move m = root_move_named(p, e);
-        if (m == 0 || engine_play_move(m) == GAME_MOVE_REFUSED) {
+        EngineMove m = root_move_named(p, e);
+        if (m == 0 || engine_play(m) == ENGINE_MOVE_REFUSED) {
             engine_print("info string %s move '%.*s'; position refused\n",
                          m == 0 ? "unreadable or impossible" : "illegal", quoted(p, e), p);
             return;
@@ -402,32 +403,30 @@ void add_counts(std::int32_t node_count_so_far, std::int32_t elapsed_ms) {
 }
 
 // Prints the report of one finished iteration as an info line.
-void report_iteration(const IterationReport &report) {
+void report_iteration(void *, const EngineIteration *report) {
     output_start();
-    output_add("info depth %d ", report.depth);
-    if (multi_pv > 1) output_add("multipv %d ", report.line);
+    output_add("info depth %d ", report->depth);
+    if (multi_pv > 1) output_add("multipv %d ", report->line);
     output_add("score ");
-    std::int32_t score = report.score;
-    if (score > MATE_BOUND || score < -MATE_BOUND) {  // a mate: MATE_SCORE less the plies to it
-        std::int32_t plies = MATE_SCORE - (score > 0 ? score : -score);
-        output_add("mate %d", score > 0 ? (plies + 1) / 2 : -(plies / 2));
-    } else {
-        output_add("cp %d", score);
-    }
-    add_counts(report.nodes, report.elapsed_ms);
+    std::int32_t plies = report->mate_plies;  // a mate in moves: the mating side's plies, and one more to mate
+    if (plies != 0)
+        output_add("mate %d", plies > 0 ? (plies + 1) / 2 : -(-plies / 2));
+    else
+        output_add("cp %d", report->score);
+    add_counts(report->nodes, report->elapsed_ms);
     output_add(" pv");
-    for (int j = 0; j < report.pv_length; ++j) output_add(" %s", uci_move_text(report.pv[j]));
+    for (int j = 0; j < report->pv_length; ++j) output_add(" %s", uci_move_text(report->pv[j]));
     output_send();
 }
 
 // Prints the progress of a long search as an info line: the iteration under way and, once the
 // search has run CURRMOVE_AFTER_MS, the root move it is on.
-void report_progress(const ProgressReport &report) {
+void report_progress(void *, const EngineProgress *report) {
     output_start();
-    output_add("info depth %d", report.depth);
-    if (report.elapsed_ms >= CURRMOVE_AFTER_MS && report.move != 0)
-        output_add(" currmove %s currmovenumber %d", uci_move_text(report.move), report.move_number);
-    add_counts(report.nodes, report.elapsed_ms);
+    output_add("info depth %d", report->depth);
+    if (report->elapsed_ms >= CURRMOVE_AFTER_MS && report->move != 0)
+        output_add(" currmove %s currmovenumber %d", uci_move_text(report->move), report->move_number);
+    add_counts(report->nodes, report->elapsed_ms);
     output_send();
 }
 
@@ -441,9 +440,9 @@ void send_best_move(const char *move_text) {
 
 // Gives the move of a go: with a book move one info line that says so, then bestmove and the
 // reply the engine expects, when it has one (a client pondering searches that reply next).
-void give_move(Move m) {
+void give_move(EngineMove m) {
     int from_book = engine_nodes() == 0;
-    Move reply = engine_expected_reply(m);
+    EngineMove reply = engine_expected_reply(m);
     char text[2][8];
     std::snprintf(text[0], sizeof text[0], "%s", uci_move_text(m));
     std::snprintf(text[1], sizeof text[1], "%s", reply != 0 ? uci_move_text(reply) : "");
@@ -453,6 +452,20 @@ void give_move(Move m) {
     output_add("%s", text[0]);
     if (reply != 0) output_add(" ponder %s", text[1]);
     send_best_move(output);
+}
+
+// The budget a ponderhit starts for the search of the go line now carried out (-1: none), for
+// search_started to publish.
+std::int32_t pondered_budget_ms = -1;
+
+// Publishes the ponder budget of the search that starts, its clock held, and starts the budget at
+// once when its ponderhit was read already. The held clock is set up before the budget is
+// published, and ponderhit is looked at after, so that a ponderhit the input reader takes in the
+// meantime is never lost.
+void search_started(void *) {
+    if (pondered_budget_ms < 0) return;
+    ponder_budget_ms = pondered_budget_ms;
+    if (ponderhit_through >= search_number) engine_start_clock(pondered_budget_ms);
 }
 
 // Numbers the search of the go line now carried out and gives it the stop that was read for it.
@@ -526,7 +539,8 @@ void handle_go(const char *p) {
     }
 
     // Step 2. A position with no legal move has nothing to search.
-    if (engine_first_legal_move() == 0) {
+    EngineMove legal[ENGINE_MOVE_LIST_CAPACITY];
+    if (engine_legal_moves(legal) == 0) {
         engine_print("info depth 0 score %s\n", engine_in_check() ? "mate 0" : "cp 0");
         send_best_move("0000");
         return;
@@ -539,10 +553,10 @@ void handle_go(const char *p) {
     if (move_time != UNSET) {
         std::int64_t t = std::int64_t{move_time} - move_overhead_ms;
         if (t < 0) t = 0;
-        if (t > UNLIMITED_TIME_MS) t = UNLIMITED_TIME_MS;
+        if (t > ENGINE_UNLIMITED_TIME_MS) t = ENGINE_UNLIMITED_TIME_MS;
         if (budget < 0 || t < budget) budget = static_cast<std::int32_t>(t);
     }
-    if (budget > UNLIMITED_TIME_MS) budget = UNLIMITED_TIME_MS;
+    if (budget > ENGINE_UNLIMITED_TIME_MS) budget = ENGINE_UNLIMITED_TIME_MS;
     if (budget < 0 && !infinite && depth == UNSET && nodes == UNSET && mate == UNSET) {
         // No limit at all, or only the other side's clock: a short search rather than one without end.
         budget = NO_LIMIT_BUDGET_MS;
@@ -552,27 +566,22 @@ void handle_go(const char *p) {
     search_open_ended = infinite;
     search_pondering = ponder;
 
-    EngineLimits limits = ENGINE_NO_LIMITS;
-    limits.depth = SEARCH_DEPTH_MAX;
-    if (depth != UNSET) limits.depth = depth < 1 ? 1 : depth;
+    EngineSearch search = ENGINE_SEARCH_DEFAULTS;
+    search.depth = SEARCH_DEPTH_MAX;
+    if (depth != UNSET) search.depth = depth < 1 ? 1 : depth;
     if (mate != UNSET) {
         // A mate in n moves is 2n - 1 plies away; the search sees it one ply deeper, where no move is left.
         std::int64_t plies = 2 * static_cast<std::int64_t>(mate);
         if (plies < 1) plies = 1;
-        if (plies < limits.depth) limits.depth = static_cast<std::int32_t>(plies);
+        if (plies < search.depth) search.depth = static_cast<std::int32_t>(plies);
     }
-    limits.nodes = nodes == UNSET ? 0u : (nodes < 1 ? 1u : static_cast<std::uint32_t>(nodes));
-    limits.time_ms = budget >= 0 ? budget : UNLIMITED_TIME_MS;
+    search.nodes = nodes == UNSET ? 0u : (nodes < 1 ? 1u : static_cast<std::uint32_t>(nodes));
+    search.time_ms = budget >= 0 ? budget : ENGINE_UNLIMITED_TIME_MS;
 
-    // Step 4. The clock: held with no budget, or while pondering until ponderhit starts the budget.
-    // The held flag goes up before the budget is published, and ponderhit is looked at after,
-    // so that a ponderhit the input reader took in the meantime is never lost.
-    limits.clock_held = budget < 0 || ponder;
-    engine_set_limits(limits);
-    if (ponder && budget >= 0) {
-        ponder_budget_ms = budget;
-        if (ponderhit_through >= search_number) engine_hold_clock(0);
-    }
+    // Step 4. The clock: held with no budget, or while pondering until ponderhit starts the budget
+    // (search_started publishes it once the search's held clock is set up).
+    search.clock_held = budget < 0 || ponder;
+    pondered_budget_ms = ponder ? budget : -1;
 
     // Step 5. The book only for a game from the start position, and only with OwnBook.
     if (own_book && game_from_start)
@@ -586,15 +595,14 @@ void handle_go(const char *p) {
     if (elo != ENGINE_FULL_STRENGTH)
         engine_print("info string level %d Elo (%s), seed %d\n", elo, limit_strength ? "UCI_Elo" : "Skill Level",
                      level_seed);
-    engine_set_play({multi_pv, elo, static_cast<std::uint32_t>(level_seed)});
-    SearchHooks hooks = {nullptr, &report_iteration, true, &report_progress};
-    Move m = engine_search_reporting_progress(hooks);
+    search.lines = multi_pv;
+    search.elo = elo;
+    search.seed = static_cast<std::uint32_t>(level_seed);
+    constexpr EngineHooks hooks = {nullptr, &search_started, &report_iteration, &report_progress, 1};
+    EngineMove m = engine_search(&search, &hooks);
     if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
 
-    if (m == 0) m = engine_first_legal_move();
-    limits.nodes = 0;
-    limits.clock_held = 0;
-    engine_set_limits(limits);
+    if (m == 0) m = legal[0];
     ponder_budget_ms = -1;
     search_open_ended = search_pondering = 0;
     give_move(m);
@@ -621,7 +629,6 @@ void uci_begin() {
     search_number = 0;
     ponder_budget_ms = -1;
     engine_clear_stop();
-    engine_set_limits(ENGINE_NO_LIMITS);
 }
 
 int uci_accept(const char *line) {

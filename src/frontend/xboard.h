@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "pocketknight/engine.h"
 
 // The thinking output after post: a line per finished iteration.
-extern const SearchHooks xboard_thinking;
+extern const EngineHooks xboard_thinking;
 
 // Speaks the XBoard protocol until quit or the end of input; returns 0.
 std::int32_t xboard_loop();

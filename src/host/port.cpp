@@ -1,5 +1,5 @@
 // The host record the engine was given and its input and output paths.
-#include "host/port.h"
+#include "port.h"
 
 #include <cstdarg>
 

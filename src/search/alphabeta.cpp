@@ -8,20 +8,20 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "platform/platform.h"
+#include "search/move_picker.h"
 
 Move pv_table[PLY_CAPACITY][PLY_CAPACITY];
 std::int32_t pv_length[PLY_CAPACITY];
 int pv_follow;
 std::int32_t node_count;
-std::atomic<std::int32_t> search_stop_ms;
-std::atomic<int> search_stop_request;
-std::atomic<int> search_clock_held;
-std::uint32_t search_node_limit;
+constinit SearchClock search_clock;
 void (*search_progress_hook)(std::uint32_t now);
 std::int32_t search_progress_ms;
 int search_aborted;
 std::jmp_buf abort_context;
 Move first_root_move_done;
+Move root_excluded[LINES_CAPACITY];
+int root_excluded_count;
 
 namespace {
 
@@ -39,11 +39,12 @@ inline void poll_time() {
         static_cast<std::int32_t>(now - static_cast<std::uint32_t>(search_progress_ms)) >= 0)
         search_progress_hook(now);
     // The held flag is read first (acquire), so that a stop tick moved before its release is seen.
-    bool timed = search_clock_held.load(std::memory_order_acquire) == 0;
-    std::uint32_t stop = static_cast<std::uint32_t>(search_stop_ms.load(std::memory_order_relaxed));
+    bool timed = search_clock.held.load(std::memory_order_acquire) == 0;
+    std::uint32_t stop = static_cast<std::uint32_t>(search_clock.stop_ms.load(std::memory_order_relaxed));
     bool out_of_time = timed && static_cast<std::int32_t>(now - stop) >= 0;  // wrap-safe
-    bool out_of_nodes = search_node_limit != 0 && static_cast<std::uint32_t>(node_count) >= search_node_limit;
-    if (out_of_time || out_of_nodes || search_stop_request.load(std::memory_order_relaxed) != 0) {
+    bool out_of_nodes =
+        search_clock.node_limit != 0 && static_cast<std::uint32_t>(node_count) >= search_clock.node_limit;
+    if (out_of_time || out_of_nodes || search_clock.stop_request.load(std::memory_order_relaxed) != 0) {
         search_aborted = 1;
         std::longjmp(abort_context, 1);  // lands in find_best_move, which takes back the moves still made
     }
@@ -55,16 +56,32 @@ inline bool at_search_limit(int p) { return p > PLY_LIMIT || game_ply > GAME_LIM
 // Returns 1 when the ply's list filled the move stack to its end, so moves may be missing.
 inline bool list_truncated(int p) { return ply_first_move[p + 1] >= MOVE_STACK_CAPACITY; }
 
-// Swaps the first best-scored entry from first to end into entry first; inline in the search, where
-// it runs for every move.
-inline void pick_move(ScoredMove *const first, ScoredMove *const end) {
-    std::int32_t best_score;
-    take_entry(first, first_best(first, end, INT32_MAX, best_score));
+// History counters stop here, so that the principal-variation bonus can never overflow a score.
+constexpr std::int32_t HISTORY_MAX = INT_MAX - PV_BONUS;
+
+// Credits m, which raised alpha depth plies from the horizon, in the history counters; inline in
+// the search, where it runs for every move that raises alpha.
+inline void add_history(Move m, std::int32_t depth) {
+    std::int32_t &history = history_scores[move_from(m)][move_to(m)];
+    history = history > HISTORY_MAX - depth ? HISTORY_MAX : history + depth;
+}
+
+// Copies the child's line behind move m into row p of the principal variation.
+inline void update_pv(int p, Move m) {
+    pv_table[p][p] = m;
+    for (int j = p + 1; j < pv_length[p + 1]; ++j) pv_table[p][j] = pv_table[p + 1][j];
+    pv_length[p] = pv_length[p + 1];
+}
+
+// Returns 1 when m is one of the root moves left out; out of line, so that the search's loop,
+// which asks only at the root of a search of several lines, stays as small as without it.
+[[gnu::noinline]] bool excluded_at_root(Move m) {
+    for (int k = 0; k < root_excluded_count; ++k)
+        if (root_excluded[k] == m) return true;
+    return false;
 }
 
 }  // namespace
-
-void pick_next_move(std::int32_t i) { pick_move(move_stack + i, move_stack + ply_first_move[search_ply + 1]); }
 
 void boost_pv_move() {
     pv_follow = 0;
@@ -105,6 +122,7 @@ std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t dept
     for (int i = ply_first_move[p]; i < ply_first_move[p + 1]; ++i) {
         picker.pick(move_stack + i, move_stack + ply_first_move[p + 1]);
         Move m = move_stack[i].move;
+        if (p == 0 && root_excluded_count != 0 && excluded_at_root(m)) continue;
         if (!make_search_move(m, checked)) continue;
         legal = 1;
         std::int32_t x = -alpha_beta(-beta, -alpha, depth - 1);
@@ -118,8 +136,8 @@ std::int32_t alpha_beta(std::int32_t alpha, std::int32_t beta, std::int32_t dept
         update_pv(p, m);
     }
 
-    // Step 7. Mate, stalemate and the fifty-move rule.
-    if (!legal) return checked ? p - MATE_SCORE : 0;
+    // Step 7. Mate, stalemate and the fifty-move rule; a root whose moves left are none has no line.
+    if (!legal) return p == 0 && root_excluded_count != 0 ? alpha : checked ? p - MATE_SCORE : 0;
     if (halfmove_clock >= FIFTY_MOVE_LIMIT) return 0;
     return alpha;
 }

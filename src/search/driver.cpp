@@ -1,4 +1,10 @@
-// The search driver: book probe, iterative deepening, progress reports and the time-out exit.
+// The search driver: book probe, iterative deepening of one line or several, a level's choice,
+// progress reports and the time-out exit.
+//
+// Several lines come from the one root search: each iteration finds the best line, then the best
+// of the moves left (the root of alpha_beta leaves out those already found), and so on, each with
+// a full window, so that every line's score is exact. A level then plays one of the lines of the
+// last finished iteration. One line at full strength is the plain iterative deepening.
 #include "search/driver.h"
 
 #include <cstring>
@@ -8,36 +14,210 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "platform/platform.h"
 #include "search/alphabeta.h"
+#include "search/features.h"
 
-std::int32_t time_limit_ms;
-std::int32_t depth_limit;
-std::int32_t search_start_ms;
-const DeepeningMethod *deepening_method;
-Move finished_line[2];
+static_assert(STRENGTH_LINES_MAX <= LINES_CAPACITY);
+
+SearchState search_state;
 std::int32_t iteration_depth;
+Move finished_line[2];
 
-void report_line(const SearchHooks &hooks, std::int32_t line, std::int32_t depth, std::int32_t score, const Move *pv,
+namespace {
+
+// The score below every line's: a root search that returns it found no move left.
+constexpr std::int32_t NO_LINE = -MATE_SCORE - 1;
+
+// One set of root lines: each line's score and principal variation, best first.
+struct LineSet {
+    int count;
+    std::int32_t score[LINES_CAPACITY];
+    std::int32_t length[LINES_CAPACITY];
+    Move pv[LINES_CAPACITY][PLY_CAPACITY];
+};
+
+// The lines of the iteration under way, and those of the last one finished.
+LineSet current;
+LineSet finished;
+
+// How many lines of the iteration under way are found.
+int found_now = 0;
+
+// The hooks of the search under way, for its progress reports.
+const EngineHooks *progress_hooks = nullptr;
+
+// Sets the stop tick budget_ms from the tick now, within a level's thinking time.
+void set_stop_tick(std::uint32_t now, std::int32_t budget_ms) {
+    if (search_state.levelled && search_state.plan.think_ms < budget_ms) budget_ms = search_state.plan.think_ms;
+    search_clock.stop_ms.store(static_cast<std::int32_t>(now + static_cast<std::uint32_t>(budget_ms)),
+                               std::memory_order_relaxed);
+}
+
+// Tells the hooks of a finished iteration of depth: line (from 1) scored score with its principal
+// variation pv of pv_length moves.
+void report_line(const EngineHooks &hooks, std::int32_t line, std::int32_t depth, std::int32_t score, const Move *pv,
                  std::int32_t pv_length) {
     if (line == 1) {
         finished_line[0] = pv_length > 0 ? pv[0] : 0;
         finished_line[1] = pv_length > 1 ? pv[1] : 0;
     }
     if (hooks.iteration == nullptr) return;
-    IterationReport report;
+    EngineIteration report;
     report.line = line;
     report.depth = depth;
     report.score = score;
+    report.mate_plies = !is_mate_score(score) ? 0 : score > 0 ? MATE_SCORE - score : -(MATE_SCORE + score);
     report.nodes = node_count;
-    report.elapsed_ms =
-        hooks.timed ? static_cast<std::int32_t>(platform_tick() - static_cast<std::uint32_t>(search_start_ms)) : -1;
+    report.elapsed_ms = hooks.timed ? static_cast<std::int32_t>(platform_tick() -
+                                                                static_cast<std::uint32_t>(search_state.start_ms))
+                                    : -1;
     report.pv = pv;
     report.pv_length = pv_length;
-    hooks.iteration(report);
+    hooks.iteration(hooks.context, &report);
 }
 
-void find_best_move(const SearchHooks &hooks) {
+// Reports the search's progress at the tick now, from the clock poll, and sets the next report's tick.
+void report_progress(std::uint32_t now) {
+    search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
+    EngineProgress report;
+    report.depth = iteration_depth;
+    report.nodes = node_count;
+    report.elapsed_ms = static_cast<std::int32_t>(now - static_cast<std::uint32_t>(search_state.start_ms));
+    // The root move is the one recorded where the game stood at the root.
+    report.move = search_ply > 0 ? game_history[game_ply - search_ply].move : 0;
+    report.move_number = 0;
+    for (int i = ply_first_move[0]; i < ply_first_move[1] && report.move != 0; ++i)
+        if (move_stack[i].move == report.move) report.move_number = i - ply_first_move[0] + 1;
+    progress_hooks->progress(progress_hooks->context, &report);
+}
+
+// Stores pv_table[0], the line just found, as line k of the iteration under way.
+void keep_line(int k, std::int32_t score) {
+    current.score[k] = score;
+    current.length[k] = pv_length[0];
+    std::memcpy(current.pv[k], pv_table[0], sizeof current.pv[k]);
+    root_excluded[k] = pv_table[0][0];
+}
+
+// Puts line k of the last finished iteration into pv_table[0] for the search of line k to follow
+// (its first move cleared when there is no such line, or when it starts a line already found, so
+// that the search follows nothing).
+void follow_line(int k) {
+    std::memcpy(pv_table[0], finished.pv[k], sizeof pv_table[0]);
+    pv_length[0] = finished.length[k];
+    root_excluded_count = k;
+    if (k >= finished.count) {
+        pv_table[0][0] = 0;
+        return;
+    }
+    for (int j = 0; j < k; ++j)
+        if (root_excluded[j] == pv_table[0][0]) pv_table[0][0] = 0;
+}
+
+// Leaves the move to play in pv_table[0]: the level's choice among the finished lines, or the best.
+void play_finished() {
+    int k = search_state.levelled ? engine_features.choose_line(search_state.plan, finished.score, finished.count) : 0;
+    std::memcpy(pv_table[0], finished.pv[k], sizeof pv_table[0]);
+    pv_length[0] = finished.length[k];
+}
+
+// Sets up the search that request asks for, from the tick now: its state, its clock and its
+// first iteration's tables, so that nothing of an earlier search is left to read.
+void start_search(const EngineSearch &request, const EngineHooks &hooks, std::uint32_t now) {
+    SearchState &state = search_state;
+    state.request = request;
+    state.start_ms = static_cast<std::int32_t>(now);
+    state.levelled = request.elo != ENGINE_FULL_STRENGTH && engine_features.plan_level != nullptr;
+    state.lines_reported = request.lines < 1 ? 1 : request.lines > LINES_CAPACITY ? LINES_CAPACITY : request.lines;
+    state.lines_found = state.lines_reported;
+    state.last_depth = request.depth;
+    search_clock.node_limit = request.nodes;
+    if (state.levelled) {
+        state.plan = engine_features.plan_level(request.elo, request.seed);
+        if (state.plan.lines > state.lines_found) state.lines_found = state.plan.lines;
+        if (state.plan.depth < state.last_depth) state.last_depth = state.plan.depth;
+        if (request.nodes == 0 || state.plan.nodes < request.nodes) search_clock.node_limit = state.plan.nodes;
+    }
+    search_clock.held.store(request.clock_held ? 1 : 0, std::memory_order_release);
+    set_stop_tick(now, request.time_ms);
+
+    search_ply = 0;
+    node_count = 0;
+    first_root_move_done = 0;
+    finished_line[0] = finished_line[1] = 0;
+    root_excluded_count = 0;
+    found_now = 0;
+    std::memset(&current, 0, sizeof current);
+    std::memset(&finished, 0, sizeof finished);
+    std::memset(pv_table, 0, sizeof pv_table);
+    std::memset(history_scores, 0, sizeof history_scores);
+    progress_hooks = &hooks;
+    search_progress_hook = hooks.progress != nullptr ? &report_progress : nullptr;
+    search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
+}
+
+// Runs the iterations until the last depth or a mate: each finds its lines one by one, and
+// reports those the caller asked for as it finds them.
+void deepen(const EngineHooks &hooks) {
+    const SearchState &state = search_state;
+    for (std::int32_t d = 1; d <= state.last_depth && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
+        iteration_depth = d;
+        for (found_now = 0; found_now < state.lines_found; ++found_now) {
+            const int k = found_now;
+            // One line follows the last iteration's line, which pv_table[0] still holds.
+            if (state.lines_found > 1) follow_line(k);
+            pv_follow = 1;
+            // The lines a level weighs but nobody sees need no exact score below its margin.
+            std::int32_t floor = k == 0 ? -MATE_SCORE : NO_LINE;
+            if (k >= state.lines_reported && state.levelled) floor = current.score[0] - state.plan.margin - 1;
+            std::int32_t score = alpha_beta(floor, MATE_SCORE, d);
+            if (k > 0 && score == floor) break;
+            keep_line(k, score);
+            if (k < state.lines_reported)
+                report_line(hooks, k + 1, d, score, current.pv[k], current.length[k]);
+        }
+        root_excluded_count = 0;
+        current.count = found_now;
+        finished = current;
+        if (is_mate_score(current.score[0])) break;
+    }
+    play_finished();
+}
+
+// After a time-out, with the position restored: a level, whose choice must not depend on how far
+// the iteration got, chooses among the lines of the last finished iteration when there is one;
+// else the best line of the iteration under way when it was found, or what the search of it left.
+void settle() {
+    root_excluded_count = 0;
+    if (search_state.levelled && finished.count > 0) {
+        play_finished();
+    } else if (found_now > 0) {
+        std::memcpy(pv_table[0], current.pv[0], sizeof pv_table[0]);
+        pv_length[0] = current.length[0];
+    }
+}
+
+}  // namespace
+
+void forget_searches() {
+    std::memset(&current, 0, sizeof current);
+    std::memset(&finished, 0, sizeof finished);
+    std::memset(pv_table, 0, sizeof pv_table);
+    std::memset(pv_length, 0, sizeof pv_length);
+    std::memset(history_scores, 0, sizeof history_scores);
+    finished_line[0] = finished_line[1] = 0;
+    node_count = 0;
+    clear_pawn_table();
+}
+
+void schedule_stop(std::int32_t budget_ms) {
+    set_stop_tick(platform_tick(), budget_ms);
+    search_clock.held.store(0, std::memory_order_release);  // after the tick: the poll reads held first
+}
+
+void find_best_move(const EngineSearch &request, const EngineHooks &hooks) {
     // Step 1. The book answers first.
     std::int32_t book_move = book_choose_move();
     pv_table[0][0] = static_cast<Move>(book_move);
@@ -48,7 +228,8 @@ void find_best_move(const SearchHooks &hooks) {
     search_aborted = 0;
     if (setjmp(abort_context) != 0) {
         while (search_ply > 0) unmake_move();
-        if (deepening_method != nullptr) deepening_method->settle();
+        search_progress_hook = nullptr;
+        settle();
         // A search stopped before any root move raised alpha still plays a legal move: the first
         // root move searched to its end, or else the first legal one of the root list.
         if (pv_table[0][0] == 0) pv_table[0][0] = first_root_move_done;
@@ -57,29 +238,10 @@ void find_best_move(const SearchHooks &hooks) {
     }
 
     // Step 3. A fresh search.
-    std::uint32_t now = platform_tick();
-    search_start_ms = static_cast<std::int32_t>(now);
-    search_stop_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(time_limit_ms));
-    search_ply = 0;
-    node_count = 0;
-    first_root_move_done = 0;
-    finished_line[0] = finished_line[1] = 0;
-    std::memset(pv_table, 0, sizeof pv_table);
-    std::memset(history_scores, 0, sizeof history_scores);
+    start_search(request, hooks, platform_tick());
+    if (hooks.started != nullptr) hooks.started(hooks.context);
 
-    // Step 4. Iterative deepening until the depth limit or a mate; a progress report, when one is
-    // asked for (search_progress_hook), first comes a report interval after the start.
-    if (hooks.started != nullptr) hooks.started();
-    search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
-    if (deepening_method != nullptr) {
-        deepening_method->deepen(hooks);
-        return;
-    }
-    for (std::int32_t d = 1; d <= depth_limit && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
-        iteration_depth = d;
-        pv_follow = 1;
-        std::int32_t score = alpha_beta(-MATE_SCORE, MATE_SCORE, d);
-        report_line(hooks, 1, d, score, pv_table[0], pv_length[0]);
-        if (score > MATE_BOUND || score < -MATE_BOUND) break;
-    }
+    // Step 4. Iterative deepening.
+    deepen(hooks);
+    search_progress_hook = nullptr;
 }

@@ -10,7 +10,7 @@
 #include "search/strength.h"
 
 #include "board/position.h"
-#include "search/driver.h"
+#include "search/alphabeta.h"
 
 const std::int32_t strength_level_elo[STRENGTH_LEVEL_COUNT] = {600, 800, 1000, 1200, 1400, 1600};
 

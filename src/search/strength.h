@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "pocketknight/engine.h"
+
 // The named levels, weakest first: the Elo each was measured at (see README), from
 // STRENGTH_ELO_MIN to STRENGTH_ELO_MAX. An Elo between two of them gets limits between theirs.
-constexpr int STRENGTH_LEVEL_COUNT = 6;
+constexpr int STRENGTH_LEVEL_COUNT = ENGINE_LEVEL_COUNT;
 extern const std::int32_t strength_level_elo[STRENGTH_LEVEL_COUNT];
-constexpr std::int32_t STRENGTH_ELO_MIN = 600;
-constexpr std::int32_t STRENGTH_ELO_MAX = 1600;
+constexpr std::int32_t STRENGTH_ELO_MIN = ENGINE_ELO_MIN;
+constexpr std::int32_t STRENGTH_ELO_MAX = ENGINE_ELO_MAX;
 // The most lines a level weighs at the root.
 constexpr int STRENGTH_LINES_MAX = 6;
 

@@ -500,7 +500,7 @@ protected:
         FakeClockScope clock(1000, kJump);
         std::string out = send(go);
         EXPECT_TRUE(is_legal(best_move(out))) << go << "\n" << out;
-        return search_aborted && node_count == 256 ? time_limit_ms : -1;
+        return search_aborted && node_count == 256 ? search_state.request.time_ms : -1;
     }
 };
 
@@ -555,7 +555,7 @@ TEST_F(UciLimits, AGoWithoutTheMoversClockOrAnyOtherLimitGetsAShortStatedBudget)
         ASSERT_FALSE(messages.empty()) << c.go << "\n" << out;
         EXPECT_EQ(messages[0],
                   std::string("info string go: no time for ") + c.side + " and no other limit; searching 100 ms");
-        EXPECT_EQ(time_limit_ms, 100) << c.go;
+        EXPECT_EQ(search_state.request.time_ms, 100) << c.go;
         EXPECT_EQ(node_count, 256) << c.go;
         EXPECT_TRUE(is_legal(best_move(out))) << c.go << "\n" << out;
     }
@@ -578,7 +578,9 @@ TEST_F(UciLimits, DepthNodesAndMateLimitTheSearch) {
         EXPECT_EQ(node_count, c.nodes) << c.go;
         EXPECT_TRUE(is_legal(best_move(out))) << out;
     }
-    EXPECT_EQ(search_node_limit, 0u);  // and the next search has no limit
+    out = send("go depth 2");  // and the next search has no limit
+    EXPECT_EQ(uci_iterations(out).size(), 2u) << out;
+    EXPECT_EQ(search_state.request.nodes, 0u);
 
     // go mate n searches 2n plies at most (the mated side's turn must be seen), and stops early on the mate.
     send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
@@ -608,7 +610,7 @@ TEST_F(UciLimits, BadNumbersAreLeftOutWithAMessage) {
             // Nothing valid is left: the short budget of a go without limits, which the clock ends.
             FakeClockScope clock(1000, kJump);
             out = send(c.go);
-            EXPECT_EQ(time_limit_ms, 100) << out;
+            EXPECT_EQ(search_state.request.time_ms, 100) << out;
         } else {
             out = send(c.go);
             EXPECT_EQ(uci_iterations(out).size(), c.iterations) << out;
@@ -635,7 +637,9 @@ TEST_F(UciStop, InfiniteSearchesRunUntilStopAndIsreadyIsAnsweredMeanwhile) {
     ASSERT_NE(ready, std::string::npos) << out;
     EXPECT_LT(ready, best);
     EXPECT_TRUE(is_legal(best_move(out)));
-    EXPECT_EQ(search_clock_held, 0);  // the next search is timed again
+    send("go movetime 500");  // the next search is timed again
+    EXPECT_EQ(search_state.request.clock_held, 0);
+    EXPECT_EQ(search_aborted, 1);
 }
 
 TEST_F(UciStop, AnOpenEndedSearchThatEndsByItselfWaitsForStop) {

@@ -8,7 +8,7 @@
 
 #include "board/gameend.h"
 #include "board/position.h"
-#include "engine/engine.h"
+#include "pocketknight/engine.h"
 #include "fake_clock.h"
 #include "platform/platform.h"
 #include "script_host.h"

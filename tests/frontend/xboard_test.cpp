@@ -15,6 +15,7 @@
 #include "fake_clock.h"
 #include "platform/platform.h"
 #include "script_host.h"
+#include "frontend/loop_limits.h"
 #include "search/driver.h"
 #include "xboard_session.h"
 
@@ -283,8 +284,8 @@ TEST_F(XboardSession, StSdAndTimeSetSoundLimitsWhateverTheirNumbers) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(session(c.line), "");
-        EXPECT_EQ(time_limit_ms, c.time_ms);
-        EXPECT_EQ(depth_limit, c.depth);
+        EXPECT_EQ(loop_limits.time_ms, c.time_ms);
+        EXPECT_EQ(loop_limits.depth, c.depth);
     }
 }
 

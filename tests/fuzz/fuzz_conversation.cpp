@@ -17,6 +17,7 @@
 
 #include "board/makemove.h"
 #include "board/position.h"
+#include "frontend/loop_limits.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "pocketknight/engine_host.h"
@@ -35,7 +36,7 @@ struct Input {
 std::int32_t read_line(void *context, char *buffer, std::int32_t capacity) {
     auto *input = static_cast<Input *>(context);
     if (!position_ok()) std::abort();
-    if (depth_limit > kMaxDepth) depth_limit = kMaxDepth;
+    if (loop_limits.depth > kMaxDepth) loop_limits.depth = kMaxDepth;
     if (input->position >= input->size) return 0;
     std::int32_t n = 0;  // as fgets: at most capacity - 1 bytes, ending after a newline
     while (n < capacity - 1 && input->position < input->size) {

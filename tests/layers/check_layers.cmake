@@ -1,27 +1,27 @@
 # Checks that the folders of SOURCE_DIR/src include each other in one direction only.
 #   cmake -DSOURCE_DIR=<tree> -P check_layers.cmake
 # The layers, lowest first: each folder may include itself and the folders named after it, all
-# of them lower down. The core (platform, board, eval, book, search, engine) never includes the
-# host, so it cannot print; a new folder must be given its place here before it builds.
-# A front end includes the engine API, the host port and the platform (the console also its
-# benchmark), nothing of the board, the evaluation, the search or the book.
+# of them lower down. The public headers (pocketknight/) are the lowest; the core (platform,
+# board, eval, book, search, engine) never includes the host, so it cannot print; a new folder
+# must be given its place here before it builds. A front end names no folder but pocketknight/:
+# its own headers, the host port's and the platform's it includes by file name, from the include
+# path the build gives it, which holds nothing of the core.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(layers
   "pocketknight:"
   "platform:"
-  "board:platform"
+  "board:platform pocketknight"
   "eval:board"
   "book:board platform"
-  "search:board eval book platform"
-  "engine:board book search platform"
+  "search:board eval book platform pocketknight"
+  "engine:board book search platform pocketknight"
   "host:pocketknight"
-  "bench:board book search host platform"
-  "frontend:engine host platform")
+  "frontend:pocketknight")
 # Single files allowed one folder more than their own folder's layer.
-set(file_exceptions "frontend/console.cpp:bench")
-set(frontend_rule "a front end includes the engine API, the host port and the platform (the console also its \
-benchmark), nothing of the board, the evaluation, the search or the book")
+set(file_exceptions "")
+set(frontend_rule "a front end includes the public headers (pocketknight/) and, by file name, its own, the host \
+port's and the platform's; nothing of the board, the evaluation, the search, the book or the engine's insides")
 
 set(placed "")
 foreach(layer IN LISTS layers)

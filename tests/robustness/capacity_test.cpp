@@ -17,8 +17,8 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "book_directory.h"
-#include "engine/engine.h"
 #include "fake_clock.h"
+#include "frontend/loop_limits.h"
 #include "host/port.h"
 #include "platform/platform.h"
 #include "script_host.h"
@@ -26,6 +26,8 @@
 #include "search/driver.h"
 
 namespace {
+
+constexpr EngineHooks kSilent = {nullptr, nullptr, nullptr, nullptr, 0};
 
 const std::string kNoBook = POCKETKNIGHT_BINARY_DIR "/no-such-directory/";
 const std::string kGameFull = "Game too long: no more moves can be recorded (limit 1023 half-moves).\n";
@@ -156,9 +158,9 @@ TEST_F(Capacity, ManyQueensFillTheMoveStackWithoutOverrunningIt) {
         search_ply = 0;
         generate_moves();
         DeepSearchProbe::install(4000);  // about a million nodes
-        time_limit_ms = 1000;
-        depth_limit = 32;
-        find_best_move(SILENT_SEARCH);
+        EngineSearch request = ENGINE_SEARCH_DEFAULTS;
+        request.time_ms = 1000;
+        find_best_move(request, kSilent);
         platform_set_tick_source(nullptr);
         EXPECT_EQ(DeepSearchProbe::max_stack_end, MOVE_STACK_CAPACITY) << "the stack was filled to its end";
         EXPECT_EQ(search_ply, 0);
@@ -205,13 +207,13 @@ TEST_F(Capacity, AVeryDeepSearchEndsOnItsBudgetInsideThePlyTables) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limit);
         run_conversation(std::string(c.limit) + "\n");
-        ASSERT_GE(depth_limit, 32);
+        ASSERT_GE(loop_limits.depth, 32);
         QuietHost quiet;
         ASSERT_EQ(set_position_from_fen(c.fen), nullptr);
         search_ply = 0;
         generate_moves();
         DeepSearchProbe::install(std::string(c.fen).find("qqq") != std::string::npos ? 4000 : 1000);
-        find_best_move(SILENT_SEARCH);
+        find_best_move(loop_limits, kSilent);
         platform_set_tick_source(nullptr);
         EXPECT_TRUE(search_aborted) << "the budget ended the search";
         EXPECT_EQ(search_ply, 0);

@@ -8,6 +8,7 @@
 
 #include "fake_clock.h"
 #include "frontend/input_line.h"
+#include "frontend/loop_limits.h"
 #include "platform/platform.h"
 #include "script_host.h"
 #include "search/driver.h"
@@ -131,11 +132,11 @@ TEST_F(Input, SearchLimitsFromAnyNumber) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
-        time_limit_ms = -12345;
-        depth_limit = -12345;
+        loop_limits.time_ms = -12345;
+        loop_limits.depth = -12345;
         std::string out = console(c.input);
-        EXPECT_EQ(time_limit_ms, c.time_ms);
-        EXPECT_EQ(depth_limit, c.depth);
+        EXPECT_EQ(loop_limits.time_ms, c.time_ms);
+        EXPECT_EQ(loop_limits.depth, c.depth);
         EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;
         EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     }

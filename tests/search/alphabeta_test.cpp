@@ -5,6 +5,7 @@
 
 #include "board/makemove.h"
 #include "eval/evaluate.h"
+#include "search/move_picker.h"
 #include "search_fixture.h"
 
 namespace {
@@ -189,7 +190,7 @@ TEST_F(AlphaBeta, PickNextMoveTakesTheFirstBestAndNeverLiftsNegativeScores) {
     for (const Case &c : cases) {
         fill_run(c.scores);
         const ScoredMove past = move_stack[c.scores.size()];
-        pick_next_move(c.from);
+        pick_move(move_stack + c.from, move_stack + ply_first_move[1]);
         for (std::size_t k = 0; k < c.order.size(); ++k) {
             EXPECT_EQ(move_stack[k].move, c.order[k]) << "entry " << k;
             EXPECT_EQ(move_stack[k].score, *(c.scores.begin() + (c.order[k] - 1))) << "score travels with its move";
@@ -199,7 +200,7 @@ TEST_F(AlphaBeta, PickNextMoveTakesTheFirstBestAndNeverLiftsNegativeScores) {
     }
 }
 
-TEST_F(AlphaBeta, RunPickerPicksAWholeRunInTheOrderOfPickNextMove) {
+TEST_F(AlphaBeta, RunPickerPicksAWholeRunInTheOrderOfPickMove) {
     // Every run of up to six entries over five scores: ties, the highest score there is, and
     // negative scores, which are never lifted.
     const std::int32_t levels[] = {-2, -1, 0, 3, INT32_MAX};
@@ -217,7 +218,7 @@ TEST_F(AlphaBeta, RunPickerPicksAWholeRunInTheOrderOfPickNextMove) {
                 ply_first_move[1] = length;
             };
             fill();
-            for (int i = 0; i < length; ++i) pick_next_move(i);
+            for (int i = 0; i < length; ++i) pick_move(move_stack + i, move_stack + length);
             std::vector<Move> expected;
             for (int k = 0; k < length; ++k) expected.push_back(move_stack[k].move);
 

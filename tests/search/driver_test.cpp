@@ -10,6 +10,8 @@ namespace {
 
 using Driver = SearchTest;
 
+constexpr EngineHooks kSilent = {nullptr, nullptr, nullptr, nullptr, 0};
+
 const char *const kHeader = "ply      nodes  score  pv\n";
 const char *const kBench = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1";
 
@@ -61,19 +63,19 @@ TEST_F(Driver, XboardLineHasDepthScoreCentisecondsAndNodes) {
     set_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     fake_clock::on_read(2, [] { fake_clock::set(5999); });  // the first line is printed 999 ms after the start
     EXPECT_EQ(think(3, xboard_thinking), "1 175 99 18 a1a7\n2 9999 99 84 a1a8\n");
-    EXPECT_EQ(think(3, SILENT_SEARCH), "");
+    EXPECT_EQ(think(3, kSilent), "");
     EXPECT_STREQ(format_move(pv_table[0][0]), "a1a8");
 }
 
 // What a caller's hooks heard of one search, as text: "start" and "depth score nodes elapsed: pv".
 std::vector<std::string> heard;
 
-void hear_start() { heard.emplace_back("start"); }
+void hear_start(void *) { heard.emplace_back("start"); }
 
-void hear_iteration(const IterationReport &r) {
-    std::string line = std::to_string(r.depth) + " " + std::to_string(r.score) + " " + std::to_string(r.nodes) + " " +
-                       std::to_string(r.elapsed_ms) + ":";
-    for (int i = 0; i < r.pv_length; ++i) line += std::string(" ") + format_move(r.pv[i]);
+void hear_iteration(void *, const EngineIteration *r) {
+    std::string line = std::to_string(r->depth) + " " + std::to_string(r->score) + " " + std::to_string(r->nodes) +
+                       " " + std::to_string(r->elapsed_ms) + ":";
+    for (int i = 0; i < r->pv_length; ++i) line += std::string(" ") + format_move(r->pv[i]);
     heard.push_back(line);
 }
 
@@ -81,13 +83,13 @@ TEST_F(Driver, HooksHearTheStartThenEachIterationAndTheClockOnlyWhenTimed) {
     FakeClockScope clock(5000, 0);
     set_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     const struct {
-        SearchHooks hooks;
+        EngineHooks hooks;
         std::vector<std::string> heard;
         std::uint64_t clock_reads;  // the start, and one per timed report
     } cases[] = {
-        {{hear_start, hear_iteration, false}, {"start", "1 175 18 -1: a1a7", "2 9999 84 -1: a1a8"}, 1},
-        {{nullptr, hear_iteration, true}, {"1 175 18 0: a1a7", "2 9999 84 0: a1a8"}, 3},
-        {{hear_start, nullptr, true}, {"start"}, 1},
+        {{nullptr, hear_start, hear_iteration, nullptr, 0}, {"start", "1 175 18 -1: a1a7", "2 9999 84 -1: a1a8"}, 1},
+        {{nullptr, nullptr, hear_iteration, nullptr, 1}, {"1 175 18 0: a1a7", "2 9999 84 0: a1a8"}, 3},
+        {{nullptr, hear_start, nullptr, nullptr, 1}, {"start"}, 1},
     };
     for (const auto &c : cases) {
         heard.clear();

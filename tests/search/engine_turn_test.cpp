@@ -9,6 +9,7 @@
 #include "fake_clock.h"
 #include "script_host.h"
 #include "search/driver.h"
+#include "frontend/loop_limits.h"
 #include "search_fixture.h"
 
 namespace {
@@ -108,8 +109,8 @@ TEST_F(EngineTurn, StAndSdSetTheLimits) {
     };
     for (const Case &c : cases) {
         run_conversation(c.input);
-        EXPECT_EQ(time_limit_ms, c.time_limit_ms) << c.input;
-        EXPECT_EQ(depth_limit, c.depth_limit) << c.input;
+        EXPECT_EQ(loop_limits.time_ms, c.time_limit_ms) << c.input;
+        EXPECT_EQ(loop_limits.depth, c.depth_limit) << c.input;
     }
 }
 

@@ -4,8 +4,8 @@
 // and depth limits to end every search.
 #include <string>
 
-#include "engine/engine.h"
 #include "fake_clock.h"
+#include "pocketknight/engine.h"
 #include "search_fixture.h"
 
 namespace {
@@ -24,28 +24,21 @@ constexpr int kPlyLimit = 200;
 
 class LevelsOrder : public SearchTest {
 protected:
-    void TearDown() override {
-        engine_set_play(ENGINE_FULL_PLAY);
-        engine_set_limits(ENGINE_NO_LIMITS);
-        SearchTest::TearDown();
-    }
-
     // Plays a game from fen, white at white_elo and black at black_elo (ENGINE_FULL_STRENGTH: full
     // strength); returns white's points in half points: 2 for a win, 1 for a draw, 0 for a loss.
     int play(const char *fen, std::int32_t white_elo, std::int32_t black_elo) {
         EXPECT_EQ(engine_set_fen(fen), nullptr) << fen;
         for (int ply = 0; ply < kPlyLimit; ++ply) {
             std::int32_t elo = engine_side_to_move() == ENGINE_WHITE ? white_elo : black_elo;
-            engine_set_play({1, elo, 0});
-            EngineLimits limits = ENGINE_NO_LIMITS;
-            if (elo == ENGINE_FULL_STRENGTH) limits.nodes = kFullStrengthNodes;
-            engine_set_limits(limits);
-            Move m;
-            int result = engine_play_turn(SILENT_SEARCH, &m);
-            if (result == GAME_WHITE_MATES) return 2;
-            if (result == GAME_BLACK_MATES) return 0;
-            if (result != GAME_GOES_ON) {
-                EXPECT_GT(result, GAME_GOES_ON) << fen << " ply " << ply;
+            EngineSearch search = ENGINE_SEARCH_DEFAULTS;
+            search.elo = elo;
+            if (elo == ENGINE_FULL_STRENGTH) search.nodes = kFullStrengthNodes;
+            EngineMove m;
+            int result = engine_play_turn(&search, nullptr, &m);
+            if (result == ENGINE_WHITE_MATES) return 2;
+            if (result == ENGINE_BLACK_MATES) return 0;
+            if (result != ENGINE_GOES_ON) {
+                EXPECT_GT(result, ENGINE_GOES_ON) << fen << " ply " << ply;
                 return 1;
             }
         }

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_record.h"
 #include "board/makemove.h"
-#include "engine/engine.h"
 #include "fake_clock.h"
-#include "search/lines.h"
 #include "search/strength.h"
 #include "search_fixture.h"
 
@@ -29,22 +28,19 @@ struct Heard {
 };
 std::vector<Heard> heard;
 
-void hear(const IterationReport &r) {
-    heard.push_back({r.line, r.depth, r.score, r.nodes, r.pv_length > 0 ? format_move(r.pv[0]) : ""});
+void hear(void *, const EngineIteration *r) {
+    heard.push_back({r->line, r->depth, r->score, r->nodes, r->pv_length > 0 ? format_move(r->pv[0]) : ""});
 }
 
-const SearchHooks kListen = {nullptr, hear, false};
+const EngineHooks kListen = {nullptr, nullptr, hear, nullptr, 0};
 
 class Lines : public SearchTest {
 protected:
-    void TearDown() override {
-        lines_configure(1, 0, 0);
-        SearchTest::TearDown();
-    }
-
     // Searches depth plies deep with `lines` lines at elo and returns what the hooks heard.
     std::vector<Heard> search(int lines, std::int32_t depth, std::int32_t elo = 0, std::uint32_t seed = 0) {
-        lines_configure(lines, elo, seed);
+        request_.lines = lines;
+        request_.elo = elo;
+        request_.seed = seed;
         heard.clear();
         think(depth, kListen);
         return heard;
@@ -88,21 +84,18 @@ TEST_F(Lines, EachIterationReportsItsLinesBestFirstWithTheOneLineSearchsScoreOnT
     }
 }
 
-TEST_F(Lines, OneLineAtFullStrengthLeavesTheOneLineSearch) {
-    const struct {
-        int lines;
-        std::int32_t elo;
-        bool method;
-    } cases[] = {{1, 0, false}, {0, 0, false}, {2, 0, true}, {LINES_MAX + 5, 0, true}, {1, 1000, true}};
-    for (const auto &c : cases) {
-        lines_configure(c.lines, c.elo, 0);
-        EXPECT_EQ(deepening_method != nullptr, c.method) << c.lines << " lines at " << c.elo;
+TEST_F(Lines, OneLineAtFullStrengthIsTheBenchmarksSearchAndTheLinesAreClamped) {
+    // One line (or none asked) at full strength searches the benchmark's tree.
+    for (int lines : {1, 0, -3}) {
+        set_fen(kBench);
+        search(lines, 5);
+        EXPECT_EQ(node_count, recorded_bench_nodes()) << lines << " lines";
+        EXPECT_EQ(heard.size(), 5u) << lines << " lines";
     }
-    // And the one-line search is today's: the benchmark's count.
-    lines_configure(1, 0, 0);
-    set_fen(kBench);
-    think(5, SILENT_SEARCH);
-    EXPECT_EQ(node_count, 550778);
+    // Beyond the most lines, the most: every legal move of the start position but the last few.
+    set_fen(kStart);
+    search(ENGINE_LINES_MAX + 5, 1);
+    EXPECT_EQ(heard.size(), static_cast<std::size_t>(ENGINE_LINES_MAX));
 }
 
 TEST_F(Lines, ATimeOutInALaterLinePlaysTheBestLineOfItsIteration) {
@@ -118,7 +111,7 @@ TEST_F(Lines, ATimeOutInALaterLinePlaysTheBestLineOfItsIteration) {
     ASSERT_LT(budget * 256, second4.nodes);
     {
         FakeClockScope clock(1000, 1);
-        time_limit_ms = budget;
+        request_.time_ms = budget;
         set_fen(kBench);
         search(3, 10);
     }
@@ -154,11 +147,10 @@ TEST_F(Lines, ALevelPlaysOneOfItsBestLinesTheSameEachTimeUnderItsSeed) {
 
 TEST_F(Lines, ALevelStopsAtItsNodeLimitAndTheCallersLimitIsKept) {
     set_fen(kKiwipete);
-    search_node_limit = 0;
     StrengthPlan plan = strength_plan(STRENGTH_ELO_MIN, 0);
     search(1, 32, STRENGTH_ELO_MIN, 0);
     EXPECT_LE(static_cast<std::uint32_t>(node_count), plan.nodes + 256);
-    EXPECT_EQ(search_node_limit, 0u);
+    EXPECT_EQ(search_state.request.nodes, 0u) << "the caller's request stays as it was";
     ASSERT_FALSE(heard.empty()) << node_count << " " << search_aborted;
     EXPECT_LE(heard.back().depth, plan.depth);
 }

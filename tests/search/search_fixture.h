@@ -31,8 +31,9 @@ protected:
         book_close();
         init_zobrist_keys();
         active_host = &host_.record;
-        time_limit_ms = UNLIMITED_TIME_MS;
-        depth_limit = 4;
+        request_ = ENGINE_SEARCH_DEFAULTS;
+        request_.depth = 4;
+        search_clock.stop_request = 0;
     }
 
     void TearDown() override { active_host = nullptr; }
@@ -44,17 +45,18 @@ protected:
         generate_moves();
     }
 
-    // Runs find_best_move with the console's thinking output (or the given hooks) and returns what it printed.
-    std::string think(std::int32_t depth, const SearchHooks &hooks = console_thinking) {
-        depth_limit = depth;
+    // Runs find_best_move under request_ to depth with the console's thinking output (or the given
+    // hooks) and returns what it printed.
+    std::string think(std::int32_t depth, const EngineHooks &hooks = console_thinking) {
+        request_.depth = depth;
         std::size_t before = host_.output().size();
-        find_best_move(hooks);
+        find_best_move(request_, hooks);
         return host_.output().substr(before);
     }
 
     // Prepares the search state as find_best_move does, for calling alpha_beta or quiescence directly.
     void start_direct_search() {
-        search_stop_ms = static_cast<std::int32_t>(platform_tick() + UNLIMITED_TIME_MS);
+        search_clock.stop_ms = static_cast<std::int32_t>(platform_tick() + UNLIMITED_TIME_MS);
         search_aborted = 0;
         node_count = 0;
         pv_follow = 0;
@@ -72,6 +74,8 @@ protected:
         return 0;
     }
 
+    // The request of the searches think runs: depth 4, no other limit, one line at full strength.
+    EngineSearch request_ = ENGINE_SEARCH_DEFAULTS;
     NoBookScope no_book_;
     ScriptHost host_;
 };

@@ -23,7 +23,7 @@ protected:
     // poll at node 256 * budget.
     std::string think_with_budget(std::int32_t budget_ms, std::int32_t depth) {
         FakeClockScope clock(1000, 1);
-        time_limit_ms = budget_ms;
+        request_.time_ms = budget_ms;
         fen_before_ = position_to_fen();
         key_before_ = position_key;
         game_ply_before_ = game_ply;
@@ -123,7 +123,7 @@ TEST_F(TimeOut, TickComparisonsSurviveTheWrap) {
     for (std::uint32_t start : {0x7FFFFFF0u, 0xFFFFFF00u}) {
         FakeClockScope clock(start, 0);
         set_fen(kBench);
-        time_limit_ms = 1000;
+        request_.time_ms = 1000;
         std::string out = think(3);
         EXPECT_EQ(search_aborted, 0) << std::hex << start;
         EXPECT_EQ(count_lines(out), 1 + 3) << out;
@@ -131,7 +131,7 @@ TEST_F(TimeOut, TickComparisonsSurviveTheWrap) {
     // And once the clock passes such a stop tick, the search stops.
     FakeClockScope clock(0xFFFFFF00u, 0);
     set_fen(kBench);
-    time_limit_ms = 1000;
+    request_.time_ms = 1000;
     fake_clock::on_read(2, [] { fake_clock::set(0x00000300u); });
     think(10);
     EXPECT_EQ(search_aborted, 1);
@@ -158,9 +158,7 @@ TEST_F(TimeOut, DeepDepthLimitsStayWithinTheTables) {
 class StopRequests : public TimeOut {
 protected:
     void TearDown() override {
-        search_node_limit = 0;
-        search_stop_request = 0;
-        search_clock_held = 0;
+        search_clock.stop_request = 0;
         TimeOut::TearDown();
     }
 };
@@ -172,7 +170,7 @@ TEST_F(StopRequests, ANodeLimitStopsAtTheFirstPollAtOrPastIt) {
     } cases[] = {{1, 256}, {512, 512}, {513, 768}, {8911, 8960}};
     for (const Case &c : cases) {
         set_fen(kBench);
-        search_node_limit = c.limit;
+        request_.nodes = c.limit;
         think_with_budget(UNLIMITED_TIME_MS, 10);
         EXPECT_EQ(search_aborted, 1) << c.limit;
         EXPECT_EQ(node_count, c.stop_node) << c.limit;
@@ -181,7 +179,7 @@ TEST_F(StopRequests, ANodeLimitStopsAtTheFirstPollAtOrPastIt) {
     }
     // A limit the search never reaches changes nothing: the same nodes as without one.
     set_fen(kBench);
-    search_node_limit = 1000000;
+    request_.nodes = 1000000;
     think_with_budget(UNLIMITED_TIME_MS, 4);
     EXPECT_EQ(search_aborted, 0);
     EXPECT_EQ(node_count, kBenchIterationNodes[3]);
@@ -190,7 +188,7 @@ TEST_F(StopRequests, ANodeLimitStopsAtTheFirstPollAtOrPastIt) {
 TEST_F(StopRequests, AStopRequestEndsTheSearchAtTheNextPoll) {
     // Raised before the search: the first poll stops it, and a legal move still comes out.
     set_fen(kKiwipete);
-    search_stop_request = 1;
+    search_clock.stop_request = 1;
     think_with_budget(UNLIMITED_TIME_MS, 10);
     EXPECT_EQ(node_count, 256);
     ASSERT_NE(pv_table[0][0], 0u);
@@ -199,10 +197,10 @@ TEST_F(StopRequests, AStopRequestEndsTheSearchAtTheNextPoll) {
     expect_back_at_the_root();
 
     // Raised while it runs (at the clock's fifth read, the fourth poll): it stops there.
-    search_stop_request = 0;
+    search_clock.stop_request = 0;
     set_fen(kBench);
     FakeClockScope clock(1000, 0);
-    fake_clock::on_read(5, [] { search_stop_request = 1; });
+    fake_clock::on_read(5, [] { search_clock.stop_request = 1; });
     think(10);
     EXPECT_EQ(search_aborted, 1);
     EXPECT_EQ(node_count, 4 * 256);
@@ -211,18 +209,18 @@ TEST_F(StopRequests, AStopRequestEndsTheSearchAtTheNextPoll) {
 TEST_F(StopRequests, AHeldClockIgnoresTheStopTickUntilReleased) {
     // Held with no budget at all: the search runs to its depth limit.
     set_fen(kBench);
-    search_clock_held = 1;
+    request_.clock_held = 1;
     std::string out = think_with_budget(0, 3);
     EXPECT_EQ(search_aborted, 0);
     EXPECT_EQ(count_lines(out), 1 + 3) << out;
 
     // Released at the clock's tenth read with the stop tick behind it: that poll stops the search.
     set_fen(kBench);
-    search_clock_held = 1;
+    request_.clock_held = 1;
     fake_clock::install(1000, 0);
     fake_clock::on_read(10, [] {
-        search_stop_ms = 500;
-        search_clock_held = 0;
+        search_clock.stop_ms = 500;
+        search_clock.held = 0;
     });
     think(10);
     fake_clock::uninstall();

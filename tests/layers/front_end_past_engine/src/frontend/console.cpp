@@ -1,5 +1,5 @@
-// The console: it may include the engine API, the host port, the platform and its benchmark.
-#include "bench/bench.h"
-#include "engine/engine.h"
-#include "host/port.h"
-#include "platform/platform.h"
+// The console: it includes the public headers, and its own, the host port's and the platform's by file name.
+#include "bench.h"
+#include "platform.h"
+#include "pocketknight/engine.h"
+#include "port.h"

@@ -1,2 +1,2 @@
 // A front end: it may include the engine API.
-#include "engine/engine.h"
+#include "pocketknight/engine.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench.h"
+#include "frontend/bench.h"
 #include "bench_record.h"
 #include "board/fen.h"
 #include "fake_clock.h"

@@ -1,13 +1,8 @@
 // The built-in benchmark: three depth-5 searches of one middlegame position.
-#include "bench/bench.h"
+#include "bench.h"
 
-#include "board/fen.h"
-#include "board/position.h"
-#include "book/book.h"
-#include "host/port.h"
-#include "platform/platform.h"
-#include "search/alphabeta.h"
-#include "search/driver.h"
+#include "port.h"
+#include "platform.h"
 
 namespace {
 
@@ -32,18 +27,19 @@ int print_benchmark_report(std::int32_t nodes, std::int32_t best_ms) {
 }
 
 void set_benchmark_position() {
-    book_close();
-    set_position_from_fen(BENCH_FEN);
+    engine_close_book();
+    engine_set_fen(BENCH_FEN);
 }
 
-int run_benchmark(const SearchHooks &hooks) {
+int run_benchmark(EngineSearch &limits, const EngineHooks &hooks) {
     // Step 1. Three timed searches.
-    time_limit_ms = UNLIMITED_TIME_MS;
-    depth_limit = BENCH_DEPTH;
+    limits = ENGINE_SEARCH_DEFAULTS;
+    limits.depth = BENCH_DEPTH;
     std::int32_t times[3];
     for (std::int32_t &elapsed : times) {
-        find_best_move(hooks);
-        elapsed = static_cast<std::int32_t>(platform_tick() - static_cast<std::uint32_t>(search_start_ms));
+        std::uint32_t start = platform_tick();
+        engine_search(&limits, &hooks);
+        elapsed = static_cast<std::int32_t>(platform_tick() - start);
         engine_print("Time: %d ms\n", elapsed);
     }
     std::int32_t best = times[0];
@@ -51,5 +47,5 @@ int run_benchmark(const SearchHooks &hooks) {
     if (times[2] < best) best = times[2];
 
     // Step 2. The report.
-    return print_benchmark_report(node_count, best);
+    return print_benchmark_report(engine_nodes(), best);
 }
