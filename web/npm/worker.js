@@ -269,7 +269,6 @@
     let settings = null; // {module, book, flag}, once set up
     let setup = null;
     const waiting = []; // the page's messages before the set-up is done
-    let core = null;
 
     // The page's messages, in order: an optional settings object first, then UCI lines.
     listen((message) => {
@@ -307,30 +306,34 @@
       const flag = options.stop !== 'restart' && typeof SharedArrayBuffer === 'function' &&
         (node || self.crossOriginIsolated === true);
       settings = { module, book, flag };
-      if (flag) {
-        const lines = ring();
-        core = startCore();
-        core.listen((message) => {
-          if (typeof message === 'string') post(message);
-          else if (message.quit) finish();
-        });
-        core.post({ module, ring: lines.shared, book });
-        fromPage = (line) => lines.write(line);
-      } else {
-        restartCore(false);
-        fromPage = restartFromPage;
-      }
+      fromPage = flag ? startFlagWay(settings) : startRestartWay(settings);
     }
 
     // Takes a line from the page: set by prepare for the way it chose.
     let fromPage = null;
+  }
 
-    // Ends the core and this worker.
-    function finish() {
-      core.end();
-      close();
-    }
+  // Ends the core and this worker.
+  function finish(core) {
+    core.end();
+    close();
+  }
 
+  // Starts a core of the flag way; returns what takes a line from the page.
+  function startFlagWay({ module, book }) {
+    const lines = ring();
+    const core = startCore();
+    core.listen((message) => {
+      if (typeof message === 'string') post(message);
+      else if (message.quit) finish(core);
+    });
+    core.post({ module, ring: lines.shared, book });
+    return (line) => lines.write(line);
+  }
+
+  // Starts a core of the restart way; returns what takes a line from the page.
+  function startRestartWay(settings) {
+    let core = null; // the core of the moment
     // The restart way: what the core knows, to tell a new one; the search; the held-back lines.
     const options = []; // every setoption line, in order
     let position = null; // the last position or ucinewgame line
@@ -422,7 +425,7 @@
       while (search === null && held.length > 0) {
         const next = held.shift();
         if (firstWord(next) === 'quit') {
-          finish();
+          finish(core);
           return;
         }
         forward(next);
@@ -432,7 +435,7 @@
     // Takes a message of the core in the restart way: a line of output, {held} or {quit}.
     function fromCore(message) {
       if (typeof message !== 'string') {
-        if (message.quit) finish();
+        if (message.quit) finish(core);
         else if (message.held && search !== null) search.holding = true;
         return;
       }
@@ -458,6 +461,9 @@
       search.reply = pv[2] ?? null; // the reply the line expects, for bestmove's ponder
       if (search.stopWanted) stopSearch();
     }
+
+    restartCore(false);
+    return restartFromPage;
   }
 
   if (role === 'core') runCore();

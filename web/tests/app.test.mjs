@@ -674,7 +674,7 @@ describe('the installed app', () => {
     const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
     const start = new URL(manifest.start_url, ownSite.url).href;
     // Every file the service worker keeps is in the cache before the server goes.
-    await page.waitForFunction(async () => (await (await caches.open('pocketknight')).keys()).length >= 14);
+    await page.waitForFunction(async () => (await (await caches.open('pocketknight')).keys()).length >= 25);
     await ownSite.close();
     const app = await page.context().newPage();
     await app.goto(start);

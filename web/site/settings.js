@@ -1,0 +1,75 @@
+// The settings: the search limits the strength and the clock give, and the controls that set them.
+import { $, gameOver, rules, sounds, state, thinker, turn } from './game.js';
+import { freshClock, timeLeft } from './clock.js';
+import { newGame } from './controls.js';
+import { afterChange, think } from './moves.js';
+import { save } from './storage.js';
+import { showEvaluation } from './view.js';
+
+// The lag a move costs, kept back from each of the engine's moves on a clock (as the UCI program's default).
+const MOVE_OVERHEAD_MS = 30;
+// "Full strength" among the levels thinks this long a move, about what it had in the 10 s + 0.1 s
+// games that measured it; a hint at a level is a full-strength search this deep, as deep as the
+// strongest level looks.
+const FULL_LEVEL_MS = 400;
+export const HINT_LEVEL_DEPTH = 4;
+
+// Returns the search limits of the strength setting, within the engine's clock when there is one:
+// a depth or a time at full strength, or a level, which searches within its own limits.
+export function searchLimits() {
+  const kind = state.strength[0];
+  const value = Number(state.strength.slice(1));
+  const limits = kind === 'd' ? { depth: value, timeMs: 0, elo: 0 }
+    : kind === 't' ? { depth: 32, timeMs: value, elo: 0 }
+      : { depth: 32, timeMs: value === 0 ? FULL_LEVEL_MS : 0, elo: value };
+  limits.seed = state.seed;
+  if (state.clock) {
+    const colour = turn();
+    const budget = Math.max(1, rules.timeBudget(timeLeft(colour), state.clock.inc, MOVE_OVERHEAD_MS));
+    limits.timeMs = limits.timeMs > 0 ? Math.min(limits.timeMs, budget) : budget;
+  }
+  return limits;
+}
+
+// Connects the settings.
+export function wireSettings() {
+  $('side').addEventListener('change', () => {
+    state.player = $('side').value;
+    if (thinker.busy && turn() === state.player) thinker.cancel();
+    afterChange();
+  });
+  // A new strength applies at once: a running search is ended and started again under it.
+  $('strength').addEventListener('change', () => {
+    state.strength = $('strength').value;
+    save();
+    if (thinker.busy && turn() !== state.player && !gameOver()) {
+      thinker.cancel();
+      think();
+    }
+  });
+  // A new clock starts a new game (a running game keeps the clock it began with).
+  $('time-control').addEventListener('change', () => {
+    state.control = $('time-control').value;
+    if (state.moves.length === 0) {
+      state.clock = freshClock();
+      afterChange();
+    } else {
+      newGame();
+    }
+  });
+  $('book').addEventListener('change', () => {
+    state.book = $('book').checked;
+    save();
+  });
+  $('show-eval').addEventListener('change', () => {
+    state.showEval = $('show-eval').checked;
+    save();
+    showEvaluation();
+  });
+  $('sound').addEventListener('change', () => {
+    state.sound = $('sound').checked;
+    sounds.enabled = state.sound;
+    if (state.sound) sounds.play('move');
+    save();
+  });
+}
