@@ -54,12 +54,7 @@ const char *fail_quoting(const char *field, const char *text, int length, const 
 }
 
 // Returns 1 when the field is exactly text.
-bool field_is(const Field &f, const char *text) {
-    int i = 0;
-    for (; i < f.length; ++i)
-        if (text[i] != f.text[i]) return false;
-    return text[i] == '\0';
-}
+bool field_is(const Field &f, const char *text) { return word_is(f.text, f.text + f.length, text); }
 
 // Returns the piece code of a FEN letter in either case, or -1.
 int piece_of_letter(char c) {
@@ -69,22 +64,11 @@ int piece_of_letter(char c) {
     return -1;
 }
 
-// Returns 1 when the field is a whole number: one digit or more, however many.
-bool is_whole_number(const Field &f) {
-    for (int i = 0; i < f.length; ++i)
-        if (f.text[i] < '0' || f.text[i] > '9') return false;
-    return f.length > 0;
-}
-
-// Returns the value of a field of 1 to 9 digits, or -1.
-long read_count(const Field &f) {
-    if (f.length < 1 || f.length > 9) return -1;
-    long n = 0;
-    for (int i = 0; i < f.length; ++i) {
-        if (f.text[i] < '0' || f.text[i] > '9') return -1;
-        n = n * 10 + (f.text[i] - '0');
-    }
-    return n;
+// Reads the field as a whole number (digits only, however many, saturated to the 32-bit range)
+// into value; returns 0 when it is not one.
+bool read_whole_number(const Field &f, std::int32_t *value) {
+    const char *end = f.text + f.length;
+    return f.length > 0 && is_digit(f.text[0]) && read_integer(f.text, end, value) == end;
 }
 
 // The 10x12 frame the reader's attack test steps on: each square's cell, each cell's square
@@ -220,14 +204,9 @@ const char *set_position_from_fen(const char *fen) {
     // Step 1. The fields.
     Field fields[FIELD_LIMIT + 1];
     int field_count = 0;
-    for (const char *c = fen; *c != '\0';) {
-        if (is_blank(*c)) {
-            ++c;
-            continue;
-        }
+    for (const char *c = skip_blanks(fen); *c != '\0' && field_count <= FIELD_LIMIT; c = skip_blanks(c)) {
         const char *start = c;
-        while (*c != '\0' && !is_blank(*c)) ++c;
-        if (field_count == FIELD_LIMIT + 1) break;
+        c = word_end(c);
         fields[field_count++] = Field{start, static_cast<int>(c - start)};
     }
     if (field_count < 4 || field_count > FIELD_LIMIT)
@@ -282,14 +261,11 @@ const char *set_position_from_fen(const char *fen) {
             return fail_quoting("en-passant field", passing.text, passing.length, "does not follow a double pawn step");
     }
 
-    long halfmove = 0;
-    if (field_count >= 5) {
-        halfmove = read_count(fields[4]);
-        if (halfmove < 0 || halfmove > HALFMOVE_LIMIT)
-            return fail_quoting("half-move clock field", fields[4].text, fields[4].length,
-                                "is not a whole number from 0 to 10000");
-    }
-    if (field_count == 6 && !is_whole_number(fields[5]))
+    std::int32_t halfmove = 0, move_number;
+    if (field_count >= 5 && (!read_whole_number(fields[4], &halfmove) || halfmove > HALFMOVE_LIMIT))
+        return fail_quoting("half-move clock field", fields[4].text, fields[4].length,
+                            "is not a whole number from 0 to 10000");
+    if (field_count == 6 && !read_whole_number(fields[5], &move_number))
         return fail_quoting("move number field", fields[5].text, fields[5].length, "is not a whole number");
 
     // Step 3. A position a search may start from.
@@ -304,7 +280,7 @@ const char *set_position_from_fen(const char *fen) {
     opponent_side = side ^ 1;
     castle_rights = rights;
     ep_square = ep;
-    halfmove_clock = static_cast<int>(halfmove);
+    halfmove_clock = halfmove;
     search_ply = 0;
     game_ply = 0;
     ply_first_move[0] = 0;
