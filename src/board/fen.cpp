@@ -56,14 +56,6 @@ const char *fail_quoting(const char *field, const char *text, int length, const 
 // Returns 1 when the field is exactly text.
 bool field_is(const Field &f, const char *text) { return word_is(f.text, f.text + f.length, text); }
 
-// Returns the piece code of a FEN letter in either case, or -1.
-int piece_of_letter(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    for (int p = PAWN; p <= KING; ++p)
-        if (piece_letters[p] == c) return p;
-    return -1;
-}
-
 // Reads the field as a whole number (digits only, however many, saturated to the 32-bit range)
 // into value; returns 0 when it is not one.
 bool read_whole_number(const Field &f, std::int32_t *value) {
@@ -155,7 +147,7 @@ const char *read_board(const Field &f, int colors[64], int pieces[64]) {
             if (++rank > 7) return fail_quoting(name, f.text, f.length, "has more than 8 ranks");
             continue;
         }
-        const int piece = piece_of_letter(c);
+        const int piece = piece_of_letter(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
         if (piece < 0 && (c < '1' || c > '8'))
             return fail_quoting(name, &f.text[i], 1, "is neither a piece letter nor a digit 1 to 8");
         const int count = piece < 0 ? c - '0' : 1;
@@ -191,15 +183,6 @@ const char *check_position(const int colors[64], const int pieces[64], int side)
 
 }  // namespace
 
-const CastlingHome castling_homes[4] = {{CASTLE_WHITE_KING, 'K', 60, 63, WHITE},
-                                        {CASTLE_WHITE_QUEEN, 'Q', 60, 56, WHITE},
-                                        {CASTLE_BLACK_KING, 'k', 4, 7, BLACK},
-                                        {CASTLE_BLACK_QUEEN, 'q', 4, 0, BLACK}};
-
-bool stands_at_home(const CastlingHome &h, const int colors[64], const int pieces[64]) {
-    return colors[h.king] == h.color && pieces[h.king] == KING && colors[h.rook] == h.color && pieces[h.rook] == ROOK;
-}
-
 const char *set_position_from_fen(const char *fen) {
     // Step 1. The fields.
     Field fields[FIELD_LIMIT + 1];
@@ -228,12 +211,9 @@ const char *set_position_from_fen(const char *fen) {
     int rights = 0;
     if (!field_is(castling, "-")) {
         for (int i = 0; i < castling.length; ++i) {
-            const char c = castling.text[i];
-            const int bit = c == 'K'   ? CASTLE_WHITE_KING
-                            : c == 'Q' ? CASTLE_WHITE_QUEEN
-                            : c == 'k' ? CASTLE_BLACK_KING
-                            : c == 'q' ? CASTLE_BLACK_QUEEN
-                                       : 0;
+            int bit = 0;
+            for (const Castling &k : castlings)
+                if (k.letter == castling.text[i]) bit = k.bit;
             if (bit == 0)
                 return fail_quoting("castling field", castling.text, castling.length, "is not K, Q, k, q or -");
             if (rights & bit)
@@ -241,8 +221,8 @@ const char *set_position_from_fen(const char *fen) {
             rights |= bit;
         }
     }
-    for (const CastlingHome &h : castling_homes) {
-        if ((rights & h.bit) && !stands_at_home(h, colors, pieces))
+    for (const Castling &k : castlings) {
+        if ((rights & k.bit) && !stands_at_home(k, colors, pieces))
             return fail_quoting("castling field", castling.text, castling.length,
                                 "needs each king and rook on their starting squares");
     }
@@ -310,10 +290,8 @@ const char *position_to_fen() {
     fen_text[at++] = side_to_move == WHITE ? 'w' : 'b';
     fen_text[at++] = ' ';
     if (castle_rights == 0) fen_text[at++] = '-';
-    if (castle_rights & CASTLE_WHITE_KING) fen_text[at++] = 'K';
-    if (castle_rights & CASTLE_WHITE_QUEEN) fen_text[at++] = 'Q';
-    if (castle_rights & CASTLE_BLACK_KING) fen_text[at++] = 'k';
-    if (castle_rights & CASTLE_BLACK_QUEEN) fen_text[at++] = 'q';
+    for (const Castling &k : castlings)
+        if (castle_rights & k.bit) fen_text[at++] = k.letter;
     fen_text[at++] = ' ';
     if (ep_square == NO_SQUARE) {
         fen_text[at++] = '-';

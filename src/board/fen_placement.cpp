@@ -25,8 +25,8 @@ const char *set_position_from_fen_or_placement(const char *fen, int *completed) 
     at = side_at;
     for (const char *c = " w "; *c != '\0'; ++c) text[at++] = *c;
     const int rights_at = at;
-    for (const CastlingHome &h : castling_homes)
-        if (stands_at_home(h, board_color, board_piece)) text[at++] = h.letter;
+    for (const Castling &k : castlings)
+        if (stands_at_home(k, board_color, board_piece)) text[at++] = k.letter;
     if (at == rights_at) text[at++] = '-';
     for (const char *c = " - 0 1"; *c != '\0'; ++c) text[at++] = *c;
     text[at] = '\0';

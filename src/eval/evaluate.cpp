@@ -138,14 +138,6 @@ inline std::uint64_t fill_down(std::uint64_t bits) {
     return bits | (bits << 32);
 }
 
-// Returns the number of squares in bits, one step for each: the sets counted here hold few squares,
-// and a processor without a population count would call a library routine.
-inline int count_squares(std::uint64_t bits) {
-    int n = 0;
-    for (; bits != 0; bits &= bits - 1) ++n;
-    return n;
-}
-
 // Returns 1 when entry holds the terms of the pawns white and, complemented, black.
 inline bool holds(const PawnEntry &entry, std::uint64_t white, std::uint64_t black_complement) {
     return entry.pawns[WHITE] == white && entry.pawns[BLACK] == black_complement;
