@@ -103,15 +103,16 @@ constexpr PieceSquareValues piece_square_table() {
     return table;
 }
 
-}  // namespace
-
-const PieceSquareValues piece_square_values = piece_square_table();
-
+// Returns 32 calls of rand folded into one 32-bit value.
 std::uint32_t random32() {
     std::uint32_t value = 0;
     for (int i = 0; i < 32; ++i) value ^= static_cast<std::uint32_t>(std::rand()) << i;
     return value;
 }
+
+}  // namespace
+
+const PieceSquareValues piece_square_values = piece_square_table();
 
 void init_zobrist_keys() {
     std::srand(platform_tick());

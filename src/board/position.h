@@ -201,9 +201,6 @@ bool stands_at_home(const Castling &c, const int colors[64], const int pieces[64
 // The piece letters, PNBRQK, by piece code (white's; black's are the lower-case ones).
 extern const char piece_letters[7];
 
-// Returns 32 calls of rand folded into one 32-bit value.
-std::uint32_t random32();
-
 // Seeds rand from the tick and fills piece_keys, side_key and ep_keys.
 void init_zobrist_keys();
 

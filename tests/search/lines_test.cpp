@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_record.h"
 #include "board/makemove.h"
 #include "engine/engine.h"
 #include "fake_clock.h"
@@ -102,7 +103,7 @@ TEST_F(Lines, OneLineAtFullStrengthLeavesTheOneLineSearch) {
     lines_configure(1, 0, 0);
     set_fen(kBench);
     think(5, SILENT_SEARCH);
-    EXPECT_EQ(node_count, 550778);
+    EXPECT_EQ(node_count, recorded_bench_nodes());
 }
 
 TEST_F(Lines, ATimeOutInALaterLinePlaysTheBestLineOfItsIteration) {
