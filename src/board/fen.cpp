@@ -2,6 +2,9 @@
 // and a writer.
 #include "board/fen.h"
 
+#include <cstring>
+
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/movetext.h"
 #include "board/position.h"
@@ -54,110 +57,13 @@ const char *fail_quoting(const char *field, const char *text, int length, const 
 }
 
 // Returns 1 when the field is exactly text.
-bool field_is(const Field &f, const char *text) {
-    int i = 0;
-    for (; i < f.length; ++i)
-        if (text[i] != f.text[i]) return false;
-    return text[i] == '\0';
-}
+bool field_is(const Field &f, const char *text) { return word_is(f.text, f.text + f.length, text); }
 
-// Returns the piece code of a FEN letter in either case, or -1.
-int piece_of_letter(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    for (int p = PAWN; p <= KING; ++p)
-        if (piece_letters[p] == c) return p;
-    return -1;
-}
-
-// Returns 1 when the field is a whole number: one digit or more, however many.
-bool is_whole_number(const Field &f) {
-    for (int i = 0; i < f.length; ++i)
-        if (f.text[i] < '0' || f.text[i] > '9') return false;
-    return f.length > 0;
-}
-
-// Returns the value of a field of 1 to 9 digits, or -1.
-long read_count(const Field &f) {
-    if (f.length < 1 || f.length > 9) return -1;
-    long n = 0;
-    for (int i = 0; i < f.length; ++i) {
-        if (f.text[i] < '0' || f.text[i] > '9') return -1;
-        n = n * 10 + (f.text[i] - '0');
-    }
-    return n;
-}
-
-// The 10x12 frame the reader's attack test steps on: each square's cell, each cell's square
-// (OFF_BOARD outside the board), and each piece's steps in cells and whether it slides.
-constexpr int OFF_BOARD = -1;
-
-// clang-format off
-constexpr int square_to_frame[64] = {
-    21, 22, 23, 24, 25, 26, 27, 28,
-    31, 32, 33, 34, 35, 36, 37, 38,
-    41, 42, 43, 44, 45, 46, 47, 48,
-    51, 52, 53, 54, 55, 56, 57, 58,
-    61, 62, 63, 64, 65, 66, 67, 68,
-    71, 72, 73, 74, 75, 76, 77, 78,
-    81, 82, 83, 84, 85, 86, 87, 88,
-    91, 92, 93, 94, 95, 96, 97, 98,
-};
-// clang-format on
-
-// clang-format off
-constexpr int frame_to_square[120] = {
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1,  0,  1,  2,  3,  4,  5,  6,  7, -1,
-    -1,  8,  9, 10, 11, 12, 13, 14, 15, -1,
-    -1, 16, 17, 18, 19, 20, 21, 22, 23, -1,
-    -1, 24, 25, 26, 27, 28, 29, 30, 31, -1,
-    -1, 32, 33, 34, 35, 36, 37, 38, 39, -1,
-    -1, 40, 41, 42, 43, 44, 45, 46, 47, -1,
-    -1, 48, 49, 50, 51, 52, 53, 54, 55, -1,
-    -1, 56, 57, 58, 59, 60, 61, 62, 63, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-};
-// clang-format on
-
-constexpr int piece_slides[6] = {0, 0, 1, 1, 1, 0};
-
-constexpr int piece_direction_count[6] = {0, 8, 4, 4, 8, 8};
-
-// clang-format off
-constexpr int piece_directions[6][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {-21, -19, -12, -8, 8, 12, 19, 21},
-    {-11, -9, 9, 11, 0, 0, 0, 0},
-    {-10, -1, 1, 10, 0, 0, 0, 0},
-    {-11, -10, -9, -1, 1, 9, 10, 11},
-    {-11, -10, -9, -1, 1, 9, 10, 11},
-};
-// clang-format on
-
-// Returns 1 when a piece of colour by on the given board attacks target.
-bool attacked_on(const int colors[64], const int pieces[64], int target, int by) {
-    for (int s = 0; s < 64; ++s) {
-        if (colors[s] != by) continue;
-        const int frame = square_to_frame[s], piece = pieces[s];
-        if (piece == PAWN) {
-            const int row_step = by == WHITE ? -10 : 10;  // white pawns move toward row 0
-            if (frame_to_square[frame + row_step - 1] == target || frame_to_square[frame + row_step + 1] == target)
-                return true;
-            continue;
-        }
-        for (int d = 0; d < piece_direction_count[piece]; ++d) {
-            const int step = piece_directions[piece][d];
-            for (int f = frame + step;; f += step) {
-                const int t = frame_to_square[f];
-                if (t == OFF_BOARD) break;
-                if (t == target) return true;
-                if (colors[t] != EMPTY || !piece_slides[piece]) break;
-            }
-        }
-    }
-    return false;
+// Reads the field as a whole number (digits only, however many, saturated to the 32-bit range)
+// into value; returns 0 when it is not one.
+bool read_whole_number(const Field &f, std::int32_t *value) {
+    const char *end = f.text + f.length;
+    return f.length > 0 && is_digit(f.text[0]) && read_integer(f.text, end, value) == end;
 }
 
 // Reads the board field into colors and pieces; returns null or the error.
@@ -171,7 +77,7 @@ const char *read_board(const Field &f, int colors[64], int pieces[64]) {
             if (++rank > 7) return fail_quoting(name, f.text, f.length, "has more than 8 ranks");
             continue;
         }
-        const int piece = piece_of_letter(c);
+        const int piece = piece_of_letter(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
         if (piece < 0 && (c < '1' || c > '8'))
             return fail_quoting(name, &f.text[i], 1, "is neither a piece letter nor a digit 1 to 8");
         const int count = piece < 0 ? c - '0' : 1;
@@ -186,48 +92,41 @@ const char *read_board(const Field &f, int colors[64], int pieces[64]) {
     return nullptr;
 }
 
-// Returns null when the board is one a search may start from with side to move, or the error.
-const char *check_position(const int colors[64], const int pieces[64], int side) {
+// Returns null when each colour has one king and no pawn stands on the first or last rank, or the error.
+const char *check_kings_and_pawns(const int colors[64], const int pieces[64]) {
     const char *const name = "position";
-    int kings[2] = {0, 0}, king_at[2] = {NO_SQUARE, NO_SQUARE};
+    int kings[2] = {0, 0};
     for (int s = 0; s < 64; ++s) {
-        if (pieces[s] == KING) {
-            ++kings[colors[s]];
-            king_at[colors[s]] = s;
-        }
+        if (pieces[s] == KING) ++kings[colors[s]];
         if (pieces[s] == PAWN && (s < 8 || s >= 56)) return fail(name, "a pawn stands on the first or last rank");
     }
     if (kings[WHITE] == 0) return fail(name, "white has no king");
     if (kings[WHITE] > 1) return fail(name, "white has more than one king");
     if (kings[BLACK] == 0) return fail(name, "black has no king");
     if (kings[BLACK] > 1) return fail(name, "black has more than one king");
-    if (attacked_on(colors, pieces, king_at[side ^ 1], side)) return fail(name, "the side not to move is in check");
     return nullptr;
 }
 
-}  // namespace
-
-const CastlingHome castling_homes[4] = {{CASTLE_WHITE_KING, 'K', 60, 63, WHITE},
-                                        {CASTLE_WHITE_QUEEN, 'Q', 60, 56, WHITE},
-                                        {CASTLE_BLACK_KING, 'k', 4, 7, BLACK},
-                                        {CASTLE_BLACK_QUEEN, 'q', 4, 0, BLACK}};
-
-bool stands_at_home(const CastlingHome &h, const int colors[64], const int pieces[64]) {
-    return colors[h.king] == h.color && pieces[h.king] == KING && colors[h.rook] == h.color && pieces[h.rook] == ROOK;
+// Exchanges the board arrays with colors and pieces.
+void exchange_boards(int colors[64], int pieces[64]) {
+    for (int s = 0; s < 64; ++s) {
+        const int color = board_color[s], piece = board_piece[s];
+        board_color[s] = colors[s];
+        board_piece[s] = pieces[s];
+        colors[s] = color;
+        pieces[s] = piece;
+    }
 }
+
+}  // namespace
 
 const char *set_position_from_fen(const char *fen) {
     // Step 1. The fields.
     Field fields[FIELD_LIMIT + 1];
     int field_count = 0;
-    for (const char *c = fen; *c != '\0';) {
-        if (is_blank(*c)) {
-            ++c;
-            continue;
-        }
+    for (const char *c = skip_blanks(fen); *c != '\0' && field_count <= FIELD_LIMIT; c = skip_blanks(c)) {
         const char *start = c;
-        while (*c != '\0' && !is_blank(*c)) ++c;
-        if (field_count == FIELD_LIMIT + 1) break;
+        c = word_end(c);
         fields[field_count++] = Field{start, static_cast<int>(c - start)};
     }
     if (field_count < 4 || field_count > FIELD_LIMIT)
@@ -249,12 +148,9 @@ const char *set_position_from_fen(const char *fen) {
     int rights = 0;
     if (!field_is(castling, "-")) {
         for (int i = 0; i < castling.length; ++i) {
-            const char c = castling.text[i];
-            const int bit = c == 'K'   ? CASTLE_WHITE_KING
-                            : c == 'Q' ? CASTLE_WHITE_QUEEN
-                            : c == 'k' ? CASTLE_BLACK_KING
-                            : c == 'q' ? CASTLE_BLACK_QUEEN
-                                       : 0;
+            int bit = 0;
+            for (const Castling &k : castlings)
+                if (k.letter == castling.text[i]) bit = k.bit;
             if (bit == 0)
                 return fail_quoting("castling field", castling.text, castling.length, "is not K, Q, k, q or -");
             if (rights & bit)
@@ -262,8 +158,8 @@ const char *set_position_from_fen(const char *fen) {
             rights |= bit;
         }
     }
-    for (const CastlingHome &h : castling_homes) {
-        if ((rights & h.bit) && !stands_at_home(h, colors, pieces))
+    for (const Castling &k : castlings) {
+        if ((rights & k.bit) && !stands_at_home(k, colors, pieces))
             return fail_quoting("castling field", castling.text, castling.length,
                                 "needs each king and rook on their starting squares");
     }
@@ -282,33 +178,41 @@ const char *set_position_from_fen(const char *fen) {
             return fail_quoting("en-passant field", passing.text, passing.length, "does not follow a double pawn step");
     }
 
-    long halfmove = 0;
-    if (field_count >= 5) {
-        halfmove = read_count(fields[4]);
-        if (halfmove < 0 || halfmove > HALFMOVE_LIMIT)
-            return fail_quoting("half-move clock field", fields[4].text, fields[4].length,
-                                "is not a whole number from 0 to 10000");
-    }
-    if (field_count == 6 && !is_whole_number(fields[5]))
+    std::int32_t halfmove = 0, move_number;
+    if (field_count >= 5 && (!read_whole_number(fields[4], &halfmove) || halfmove > HALFMOVE_LIMIT))
+        return fail_quoting("half-move clock field", fields[4].text, fields[4].length,
+                            "is not a whole number from 0 to 10000");
+    if (field_count == 6 && !read_whole_number(fields[5], &move_number))
         return fail_quoting("move number field", fields[5].text, fields[5].length, "is not a whole number");
 
-    // Step 3. A position a search may start from.
-    if (const char *error = check_position(colors, pieces, side)) return error;
+    // Step 3. A position a search may start from, as far as the board alone tells.
+    if (const char *error = check_kings_and_pawns(colors, pieces)) return error;
 
-    // Step 4. All is valid: set the position and rebuild what is kept of it.
-    for (int s = 0; s < 64; ++s) {
-        board_color[s] = colors[s];
-        board_piece[s] = pieces[s];
-    }
+    // Step 4. Set the position and rebuild what is kept of it, then ask the board's own attack test
+    // whether the side not to move is in check: if so, the position before is put back whole (the
+    // locals hold its board once exchanged).
+    const KeptState kept_before = kept_state;
+    const int side_before = side_to_move, opponent_before = opponent_side;
+    std::uint64_t pieces_before[2][6];
+    std::memcpy(pieces_before, piece_squares, sizeof pieces_before);
+    exchange_boards(colors, pieces);
     side_to_move = side;
     opponent_side = side ^ 1;
     castle_rights = rights;
     ep_square = ep;
-    halfmove_clock = static_cast<int>(halfmove);
+    halfmove_clock = halfmove;
+    compute_position_key();
+    if (in_check(side ^ 1)) {
+        exchange_boards(colors, pieces);
+        kept_state = kept_before;
+        side_to_move = side_before;
+        opponent_side = opponent_before;
+        std::memcpy(piece_squares, pieces_before, sizeof pieces_before);
+        return fail("position", "the side not to move is in check");
+    }
     search_ply = 0;
     game_ply = 0;
     ply_first_move[0] = 0;
-    compute_position_key();
     return nullptr;
 }
 
@@ -334,10 +238,8 @@ const char *position_to_fen() {
     fen_text[at++] = side_to_move == WHITE ? 'w' : 'b';
     fen_text[at++] = ' ';
     if (castle_rights == 0) fen_text[at++] = '-';
-    if (castle_rights & CASTLE_WHITE_KING) fen_text[at++] = 'K';
-    if (castle_rights & CASTLE_WHITE_QUEEN) fen_text[at++] = 'Q';
-    if (castle_rights & CASTLE_BLACK_KING) fen_text[at++] = 'k';
-    if (castle_rights & CASTLE_BLACK_QUEEN) fen_text[at++] = 'q';
+    for (const Castling &k : castlings)
+        if (castle_rights & k.bit) fen_text[at++] = k.letter;
     fen_text[at++] = ' ';
     if (ep_square == NO_SQUARE) {
         fen_text[at++] = '-';

@@ -11,17 +11,6 @@ constexpr int FEN_CAPACITY = 96;
 // king, a pawn on the first or last rank, the side not to move in check.
 const char *set_position_from_fen(const char *fen);
 
-// Each castling right: its bit, its letter, the squares its king and rook start from, their colour.
-struct CastlingHome {
-    int bit;
-    char letter;
-    int king, rook, color;
-};
-extern const CastlingHome castling_homes[4];
-
-// Returns 1 when the king and rook of the right stand on their starting squares of the board.
-bool stands_at_home(const CastlingHome &h, const int colors[64], const int pieces[64]);
-
 // Sets the position as set_position_from_fen does, or from the board field alone, the
 // placement-only FEN other tools accept: it is completed as White to move, with every castling
 // right whose king and rook stand on their starting squares, no en-passant square, half-move

@@ -7,12 +7,7 @@
 
 const char *set_position_from_fen_or_placement(const char *fen, int *completed) {
     *completed = 0;
-    const char *start = fen;
-    while (is_blank(*start)) ++start;
-    const char *end = start;
-    while (*end != '\0' && !is_blank(*end)) ++end;
-    const char *rest = end;
-    while (is_blank(*rest)) ++rest;
+    const char *start = skip_blanks(fen), *end = word_end(start), *rest = skip_blanks(end);
     // Anything else than one field, or one longer than any board, is read as a whole FEN.
     constexpr int ROOM = FEN_CAPACITY - 16;  // the board, then " w KQkq - 0 1" and the NUL
     if (start == end || *rest != '\0' || end - start > ROOM) return set_position_from_fen(fen);
@@ -30,8 +25,8 @@ const char *set_position_from_fen_or_placement(const char *fen, int *completed) 
     at = side_at;
     for (const char *c = " w "; *c != '\0'; ++c) text[at++] = *c;
     const int rights_at = at;
-    for (const CastlingHome &h : castling_homes)
-        if (stands_at_home(h, board_color, board_piece)) text[at++] = h.letter;
+    for (const Castling &k : castlings)
+        if (stands_at_home(k, board_color, board_piece)) text[at++] = k.letter;
     if (at == rights_at) text[at++] = '-';
     for (const char *c = " - 0 1"; *c != '\0'; ++c) text[at++] = *c;
     text[at] = '\0';

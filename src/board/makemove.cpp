@@ -10,34 +10,6 @@ UndoRecord game_history[GAME_HISTORY_CAPACITY];
 
 namespace {
 
-struct CastleRow {
-    int king_to;
-    int must_be_empty[3];
-    int empty_count;
-    int must_not_be_attacked[2];
-    int rook_from;
-    int rook_to;
-};
-
-// clang-format off
-const CastleRow castle_rows[4] = {
-    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
-    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
-    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
-    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
-};
-// clang-format on
-
-// Returns the castling row for the king's destination square.
-const CastleRow &castle_row(int king_to) {
-    switch (king_to) {
-    case 62: return castle_rows[0];
-    case 58: return castle_rows[1];
-    case 6: return castle_rows[2];
-    default: return castle_rows[3];
-    }
-}
-
 // Empties square in both board arrays and in the square bits. Only castling and en passant use it
 // and put_piece, so both stay out of line: the library is meant to fit in 64 KiB.
 [[gnu::noinline]] void clear_square(int square) {
@@ -118,18 +90,22 @@ namespace {
     if (flags & MOVE_CASTLE) {
         int king = find_king(side);
         if (king < 0 || square_attacked(king, side ^ 1)) return 0;
-        const CastleRow &row = castle_row(to);
-        for (int k = 0; k < row.empty_count; ++k)
-            if (board_color[row.must_be_empty[k]] != EMPTY) return 0;
-        for (int k = 0; k < 2; ++k)
-            if (square_attacked(row.must_not_be_attacked[k], opponent_side)) return 0;
-        if (board_color[row.rook_from] != EMPTY) {
-            const std::uint32_t *rook_keys = piece_keys[board_color[row.rook_from]][board_piece[row.rook_from]];
-            key ^= rook_keys[row.rook_from] ^ rook_keys[row.rook_to];
+        const int which = castling_to(to);
+        if (which < 0) return 0;
+        // The squares between king and rook empty; those the king passes and lands on not attacked.
+        const Castling &c = castlings[which];
+        const int step = c.king_to > c.king_from ? 1 : -1;
+        for (int s = c.king_from + step; s != c.rook_from; s += step)
+            if (board_color[s] != EMPTY) return 0;
+        for (int s = c.king_from + step; s != c.king_to + step; s += step)
+            if (square_attacked(s, opponent_side)) return 0;
+        if (board_color[c.rook_from] != EMPTY) {
+            const std::uint32_t *rook_keys = piece_keys[board_color[c.rook_from]][board_piece[c.rook_from]];
+            key ^= rook_keys[c.rook_from] ^ rook_keys[c.rook_to];
         }
-        int rook_color = board_color[row.rook_from], rook_piece = board_piece[row.rook_from];
-        clear_square(row.rook_from);
-        if (rook_color != EMPTY) put_piece(row.rook_to, rook_color, rook_piece);
+        int rook_color = board_color[c.rook_from], rook_piece = board_piece[c.rook_from];
+        clear_square(c.rook_from);
+        if (rook_color != EMPTY) put_piece(c.rook_to, rook_color, rook_piece);
     }
 
     // Step 2. Record what the move changes: the kept state as it was before the rook moved.
@@ -141,7 +117,7 @@ namespace {
     // Step 3. The state words.
     ++search_ply;
     ++game_ply;
-    castle_rights &= castle_keep_mask[from] & castle_keep_mask[to];
+    castle_rights &= castle_keep_mask.of[from] & castle_keep_mask.of[to];
     if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
     ep_square = (flags & MOVE_PAWN_DOUBLE) ? (side == WHITE ? to + 8 : to - 8) : NO_SQUARE;
     if (ep_square != NO_SQUARE) key ^= ep_keys[ep_square];
@@ -195,9 +171,9 @@ inline void restore_state(const UndoRecord &record, int mover) {
     else
         put_piece(to, mover ^ 1, record.captured_piece);
     if (flags & MOVE_CASTLE) {
-        const CastleRow &row = castle_row(to);
-        put_piece(row.rook_from, mover, ROOK);
-        clear_square(row.rook_to);
+        const Castling &c = castlings[castling_to(to)];
+        put_piece(c.rook_from, mover, ROOK);
+        clear_square(c.rook_to);
     }
     if (flags & MOVE_EN_PASSANT) put_piece(mover == WHITE ? to + 8 : to - 8, mover ^ 1, PAWN);
     restore_state(record, mover);
@@ -266,7 +242,7 @@ int make_search_move(Move move, int checked) {
     ++search_ply;
 
     std::uint32_t key = position_key ^ side_key;
-    castle_rights &= castle_keep_mask[from] & castle_keep_mask[to];
+    castle_rights &= castle_keep_mask.of[from] & castle_keep_mask.of[to];
     if (ep_square != NO_SQUARE) {
         key ^= ep_keys[ep_square];
         ep_square = NO_SQUARE;

@@ -219,9 +219,15 @@ inline void append_en_passant(ListEnd &list) {
     }
 }
 
-// Appends a castling entry for the king's move from -> to.
-inline void append_castle(ListEnd &list, int from, int to) {
-    list.append(make_move_word(from, to, 0, MOVE_CASTLE), order_score(from, to));
+// Appends the castlings of color that castle_rights still allows, the king's wing first: each an
+// entry for its king's move.
+template <int color>
+inline void append_castles(ListEnd &list) {
+    for (int wing = KING_WING; wing <= QUEEN_WING; ++wing) {
+        const Castling &c = castlings[2 * color + wing];
+        if (castle_rights & c.bit)
+            list.append(make_move_word(c.king_from, c.king_to, 0, MOVE_CASTLE), order_score(c.king_from, c.king_to));
+    }
 }
 
 // Returns the end of the current ply's run as a fresh, empty list.
@@ -279,13 +285,10 @@ void generate_moves() {
         default: append_leaps<KING>(list, i, king_targets.of[i] & not_mine, theirs); break;
         }
     }
-    if (us == WHITE) {
-        if (castle_rights & CASTLE_WHITE_KING) append_castle(list, 60, 62);
-        if (castle_rights & CASTLE_WHITE_QUEEN) append_castle(list, 60, 58);
-    } else {
-        if (castle_rights & CASTLE_BLACK_KING) append_castle(list, 4, 6);
-        if (castle_rights & CASTLE_BLACK_QUEEN) append_castle(list, 4, 2);
-    }
+    if (us == WHITE)
+        append_castles<WHITE>(list);
+    else
+        append_castles<BLACK>(list);
     append_en_passant(list);
     finish_list(list);
 }

@@ -1,5 +1,5 @@
-// Coordinate move text in both directions, and the square reader every move text uses (the SAN
-// half of board/movetext.h is san.cpp).
+// Coordinate move text in both directions, and the square and piece letter readers every move
+// text and the FEN reader use (the SAN half of board/movetext.h is san.cpp).
 #include "board/movetext.h"
 
 #include "board/position.h"
@@ -13,6 +13,12 @@ char move_text[7];  // the longest text, e7e8=q, and its NUL
 int parse_square(const char *text) {
     if (!is_file_letter(text[0]) || !is_rank_digit(text[1])) return -1;
     return (text[0] - 'a') + 8 * (8 - (text[1] - '0'));
+}
+
+int piece_of_letter(char c) {
+    for (int p = PAWN; p <= KING; ++p)
+        if (piece_letters[p] == c) return p;
+    return -1;
 }
 
 const char *format_move(Move m) {

@@ -21,6 +21,9 @@ inline bool is_rank_digit(char c) { return c >= '1' && c <= '8'; }
 // Returns the square that the two characters at text name (a file a..h, a rank 1..8), or -1.
 int parse_square(const char *text);
 
+// Returns the piece code that the upper-case letter c names (PNBRQK), or -1.
+int piece_of_letter(char c);
+
 // Returns the coordinate text of m (e2e4, e7e8=q) in a buffer that the next call overwrites.
 const char *format_move(Move m);
 

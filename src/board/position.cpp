@@ -36,18 +36,27 @@ const int start_pieces[64] = {
 };
 // clang-format on
 
-// clang-format off
-const int castle_keep_mask[64] = {
-     7, 15, 15, 15,  3, 15, 15, 11,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    13, 15, 15, 15, 12, 15, 15, 14,
-};
-// clang-format on
+namespace {
+
+// Returns the castling rights each square keeps: every right but those whose king or rook starts there.
+constexpr CastleKeepMasks keep_masks() {
+    CastleKeepMasks masks{};
+    for (int &mask : masks.of) mask = CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN | CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN;
+    for (const Castling &c : castlings) {
+        masks.of[c.king_from] &= ~c.bit;
+        masks.of[c.rook_from] &= ~c.bit;
+    }
+    return masks;
+}
+
+}  // namespace
+
+const CastleKeepMasks castle_keep_mask = keep_masks();
+
+bool stands_at_home(const Castling &c, const int colors[64], const int pieces[64]) {
+    return colors[c.king_from] == c.color && pieces[c.king_from] == KING && colors[c.rook_from] == c.color &&
+           pieces[c.rook_from] == ROOK;
+}
 
 const char piece_letters[7] = "PNBRQK";
 
@@ -94,15 +103,16 @@ constexpr PieceSquareValues piece_square_table() {
     return table;
 }
 
-}  // namespace
-
-const PieceSquareValues piece_square_values = piece_square_table();
-
+// Returns 32 calls of rand folded into one 32-bit value.
 std::uint32_t random32() {
     std::uint32_t value = 0;
     for (int i = 0; i < 32; ++i) value ^= static_cast<std::uint32_t>(std::rand()) << i;
     return value;
 }
+
+}  // namespace
+
+const PieceSquareValues piece_square_values = piece_square_table();
 
 void init_zobrist_keys() {
     std::srand(platform_tick());
@@ -147,13 +157,6 @@ std::uint64_t squares_of(int color, int piece = EMPTY) {
     return bits;
 }
 
-// Returns the number of squares in bits.
-int count_of(std::uint64_t bits) {
-    int n = 0;
-    for (; bits != 0; bits &= bits - 1) ++n;
-    return n;
-}
-
 // Returns the sum of piece_square_values over color's pieces.
 int sum_of_values(int color) {
     int sum = 0;
@@ -181,7 +184,7 @@ void compute_position_key() {
         piece_square_sum[c] = sum_of_values(c);
         non_pawn_material[c] = 0;
         for (int p = KNIGHT; p <= QUEEN; ++p)
-            non_pawn_material[c] += non_pawn_values[p] * count_of(piece_squares[c][p]);
+            non_pawn_material[c] += non_pawn_values[p] * count_squares(piece_squares[c][p]);
     }
 }
 
@@ -201,16 +204,8 @@ int position_ok() {
             return 0;
     }
     // A castling right stays only while its king and rook are on their starting squares.
-    const struct {
-        int right, color, king, rook;
-    } homes[4] = {{CASTLE_WHITE_KING, WHITE, 60, 63},
-                  {CASTLE_WHITE_QUEEN, WHITE, 60, 56},
-                  {CASTLE_BLACK_KING, BLACK, 4, 7},
-                  {CASTLE_BLACK_QUEEN, BLACK, 4, 0}};
-    for (const auto &h : homes)
-        if ((castle_rights & h.right) && (board_color[h.king] != h.color || board_piece[h.king] != KING ||
-                                          board_color[h.rook] != h.color || board_piece[h.rook] != ROOK))
-            return 0;
+    for (const Castling &c : castlings)
+        if ((castle_rights & c.bit) && !stands_at_home(c, board_color, board_piece)) return 0;
 
     // One pass over the board: make_move and unmake_move assert this after every move, so it sets
     // the speed of every build with assertions on.
@@ -236,7 +231,7 @@ int position_ok() {
         int material = 0;
         for (int p = PAWN; p <= KING; ++p) {
             if (piece_squares[c][p] != pieces[c][p]) return 0;
-            material += non_pawn_values[p] * count_of(pieces[c][p]);
+            material += non_pawn_values[p] * count_squares(pieces[c][p]);
         }
         if (non_pawn_material[c] != material) return 0;
     }

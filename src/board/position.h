@@ -28,6 +28,31 @@ constexpr int CASTLE_WHITE_QUEEN = 2;
 constexpr int CASTLE_BLACK_KING = 4;
 constexpr int CASTLE_BLACK_QUEEN = 8;
 
+// The four castlings, [colour * 2 + wing], the king's wing (O-O) first: each right's bit and FEN
+// letter, its colour, and the squares its king and rook move from and to. The one statement of
+// them: move generation, making and taking back, the FEN text, SAN and the rights each square
+// keeps all read it. Bytes, so that each file's copy stays small.
+struct Castling {
+    std::int8_t bit;
+    char letter;
+    std::int8_t color, king_from, king_to, rook_from, rook_to;
+};
+constexpr int KING_WING = 0;
+constexpr int QUEEN_WING = 1;
+constexpr Castling castlings[4] = {
+    {CASTLE_WHITE_KING, 'K', WHITE, 60, 62, 63, 61},
+    {CASTLE_WHITE_QUEEN, 'Q', WHITE, 60, 58, 56, 59},
+    {CASTLE_BLACK_KING, 'k', BLACK, 4, 6, 7, 5},
+    {CASTLE_BLACK_QUEEN, 'q', BLACK, 4, 2, 0, 3},
+};
+
+// Returns the index in castlings of the castling whose king moves to king_to, or -1.
+constexpr int castling_to(int king_to) {
+    for (int k = 0; k < 4; ++k)
+        if (castlings[k].king_to == king_to) return k;
+    return -1;
+}
+
 // Square index 0 = a8 ... 63 = h1; row 0 is rank 8.
 extern int board_color[64];
 extern int board_piece[64];
@@ -140,6 +165,14 @@ inline int highest_square(std::uint64_t bits) {
     }
 }
 
+// Returns the number of squares in bits, one step for each: the sets counted hold few squares, and
+// a processor without a population count would call a library routine.
+inline int count_squares(std::uint64_t bits) {
+    int n = 0;
+    for (; bits != 0; bits &= bits - 1) ++n;
+    return n;
+}
+
 // What each piece is worth on each square, [colour][piece][square]: its material value (piece_values)
 // plus its placement bonus (the knight and bishop tables, and 20 for a rook on the seventh row), black
 // reading white's tables mirrored.
@@ -155,11 +188,18 @@ constexpr int non_pawn_values[6] = {
 
 extern const int start_colors[64];
 extern const int start_pieces[64];
-extern const int castle_keep_mask[64];
-extern const char piece_letters[7];
 
-// Returns 32 calls of rand folded into one 32-bit value.
-std::uint32_t random32();
+// The castling rights a move from or to each square keeps: all but those whose king or rook starts there.
+struct CastleKeepMasks {
+    int of[64];
+};
+extern const CastleKeepMasks castle_keep_mask;
+
+// Returns 1 when the king and rook of the castling stand on their starting squares of the board.
+bool stands_at_home(const Castling &c, const int colors[64], const int pieces[64]);
+
+// The piece letters, PNBRQK, by piece code (white's; black's are the lower-case ones).
+extern const char piece_letters[7];
 
 // Seeds rand from the tick and fills piece_keys, side_key and ep_keys.
 void init_zobrist_keys();

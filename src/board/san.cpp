@@ -9,18 +9,11 @@ namespace {
 
 char san_text[SAN_CAPACITY];  // the SAN format_san writes
 
-// Returns the piece an upper-case SAN piece letter names (not the pawn), or -1.
-int piece_of_letter(char c) {
-    for (int p = KNIGHT; p <= KING; ++p)
-        if (piece_letters[p] == c) return p;
-    return -1;
-}
-
 // Returns the promotion piece that c names (upper case, or lower case after '='), or -1.
 int promotion_of_letter(char c, bool after_equals) {
     if (after_equals && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     int piece = piece_of_letter(c);
-    return piece == KING ? -1 : piece;
+    return piece == PAWN || piece == KING ? -1 : piece;
 }
 
 }  // namespace
@@ -30,7 +23,7 @@ const char *format_san(Move m) {
     int piece = board_piece[from];
     int n = 0;
     if (flags & MOVE_CASTLE) {
-        const char *text = (to % 8) == 6 ? "O-O" : "O-O-O";
+        const char *text = castling_to(to) % 2 == KING_WING ? "O-O" : "O-O-O";
         while (*text != '\0') san_text[n++] = *text++;
     } else {
         bool capture = (flags & (MOVE_CAPTURE | MOVE_EN_PASSANT)) != 0;
@@ -85,12 +78,12 @@ Move parse_san(const char *text, int length, int *why) {
             if (s[i] != word[i]) return false;
         return i == n && word[i] == '\0';
     };
-    int castle_file = -1;
-    if (is("O-O") || is("0-0")) castle_file = 6;
-    if (is("O-O-O") || is("0-0-0")) castle_file = 2;
+    int castle_wing = -1;
+    if (is("O-O") || is("0-0")) castle_wing = KING_WING;
+    if (is("O-O-O") || is("0-0-0")) castle_wing = QUEEN_WING;
     int piece = PAWN, promotion = -1, from_file = -1, from_row = -1, target = -1;
-    if (castle_file < 0) {
-        if (n > 0 && piece_of_letter(s[0]) >= 0) {
+    if (castle_wing < 0) {
+        if (n > 0 && piece_of_letter(s[0]) > PAWN) {  // SAN names no pawn
             piece = piece_of_letter(s[0]);
             ++s;
             --n;
@@ -129,8 +122,8 @@ Move parse_san(const char *text, int length, int *why) {
     for (int k = 0; k < ply_first_move[1]; ++k) {
         Move m = move_stack[k].move;
         int from = move_from(m), to = move_to(m), flags = move_flags(m);
-        if (castle_file >= 0) {
-            if (!(flags & MOVE_CASTLE) || to % 8 != castle_file) continue;
+        if (castle_wing >= 0) {
+            if (!(flags & MOVE_CASTLE) || castling_to(to) % 2 != castle_wing) continue;
         } else {
             if ((flags & MOVE_CASTLE) || to != target || board_piece[from] != piece) continue;
             if (from_file >= 0 && from % 8 != from_file) continue;

@@ -7,8 +7,6 @@
 #include "board/position.h"
 #include "eval/king_safety.h"
 
-int piece_material[2];
-
 namespace {
 
 // clang-format off
@@ -137,14 +135,6 @@ inline std::uint64_t fill_down(std::uint64_t bits) {
     bits |= bits << 8;
     bits |= bits << 16;
     return bits | (bits << 32);
-}
-
-// Returns the number of squares in bits, one step for each: the sets counted here hold few squares,
-// and a processor without a population count would call a library routine.
-inline int count_squares(std::uint64_t bits) {
-    int n = 0;
-    for (; bits != 0; bits &= bits - 1) ++n;
-    return n;
 }
 
 // Returns 1 when entry holds the terms of the pawns white and, complemented, black.
@@ -313,12 +303,7 @@ inline int rook_file_terms(const PawnEntry &entry, std::uint64_t white_rooks, st
 }  // namespace
 
 int evaluate() {
-    // Step 1. Material from the board's kept sums.
-    for (int c = WHITE; c <= BLACK; ++c) {
-        piece_material[c] = non_pawn_material[c];
-    }
-
-    // Step 2. The terms that depend on the pawns alone, from the pawn table when it holds these pawns.
+    // Step 1. The terms that depend on the pawns alone, from the pawn table when it holds these pawns.
     const std::uint64_t white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
     // Two entries share each hash: the one used last stays, the other is refilled on a miss.
     PawnEntry *pair = pawn_table[pawn_pair(white_pawns, black_pawns)];
@@ -333,7 +318,7 @@ int evaluate() {
     }
     const PawnEntry &entry = *found;
 
-    // Step 3. White's score less black's: material and the piece tables from the board's kept sums,
+    // Step 2. White's score less black's: material and the piece tables from the board's kept sums,
     // the pawn terms, the rooks on open files (most often none, found through the files' squares) and
     // the kings.
     int score = piece_square_sum[WHITE] - piece_square_sum[BLACK] + entry.terms;
@@ -342,7 +327,7 @@ int evaluate() {
     if ((white_rooks | black_rooks) != 0) score += rook_file_terms(entry, white_rooks, black_rooks);
     score += king_term(WHITE, entry, non_pawn_material[BLACK]) - king_term(BLACK, entry, non_pawn_material[WHITE]);
 
-    // Step 4. The score for the side to move.
+    // Step 3. The score for the side to move.
     return side_to_move == WHITE ? score : -score;
 }
 

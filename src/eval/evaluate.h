@@ -12,8 +12,6 @@
 // A column set times this is the set of those columns' squares; shifted by c, the squares of column c.
 constexpr std::uint64_t EVERY_ROW = 0x0101010101010101u;
 
-extern int piece_material[2];
-
 // Returns the static score in centipawns from the side to move's point of view.
 int evaluate();
 

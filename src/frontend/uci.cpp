@@ -81,24 +81,6 @@ int search_pondering = 0;
 char output[OUTPUT_CAPACITY];
 int output_length = 0;
 
-// Returns p moved past blanks.
-const char *skip_blanks(const char *p) {
-    while (is_blank(*p)) ++p;
-    return p;
-}
-
-// Returns the end of the word that starts at p.
-const char *word_end(const char *p) {
-    while (*p != '\0' && !is_blank(*p)) ++p;
-    return p;
-}
-
-// Returns 1 when the word [p, end) is exactly s.
-bool word_is(const char *p, const char *end, const char *s) {
-    std::size_t n = static_cast<std::size_t>(end - p);
-    return std::strlen(s) == n && std::strncmp(p, s, n) == 0;
-}
-
 // Returns c in lower case (ASCII).
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -126,16 +108,9 @@ int quoted(const char *p, const char *end) {
 // Reads the word [p, end) as a decimal integer with an optional sign, saturated to the 32-bit
 // range, into value; returns 0 (value untouched) when it is not one.
 int read_number(const char *p, const char *end, std::int32_t *value) {
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p == end) return 0;
-    long long n = 0;
-    for (; p < end; ++p) {
-        if (*p < '0' || *p > '9') return 0;
-        if (n < 10000000000LL) n = n * 10 + (*p - '0');  // saturate: far past the 32-bit range
-    }
-    n = negative ? -n : n;
-    *value = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<std::int32_t>(n);
+    std::int32_t n;
+    if (read_integer(p, end, &n) != end) return 0;
+    *value = n;
     return 1;
 }
 

@@ -1,4 +1,5 @@
-// The platform layer's shared part: the test seams and the path beside the executable.
+// The platform layer's shared part: the test seams, the path beside the executable and the reader
+// of words and numbers.
 #include "platform/platform.h"
 
 #include <cstring>
@@ -38,4 +39,32 @@ int platform_path_beside_executable(const char *file_name, char *path, int capac
     if (static_cast<std::size_t>(len) + name_len + 1 > static_cast<std::size_t>(capacity)) return 0;
     std::memcpy(path + len, file_name, name_len + 1);
     return 1;
+}
+
+const char *skip_blanks(const char *p) {
+    while (is_blank(*p)) ++p;
+    return p;
+}
+
+const char *word_end(const char *p) {
+    while (*p != '\0' && !is_blank(*p)) ++p;
+    return p;
+}
+
+bool word_is(const char *p, const char *end, const char *s) {
+    std::size_t n = static_cast<std::size_t>(end - p);
+    return std::strlen(s) == n && std::strncmp(p, s, n) == 0;
+}
+
+const char *read_integer(const char *p, const char *end, std::int32_t *value) {
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end || !is_digit(*p)) return nullptr;
+    // The magnitude stops growing once it is past the 32-bit range: it saturates whatever follows.
+    std::int64_t n = 0;
+    for (; p < end && is_digit(*p); ++p)
+        if (n <= INT32_MAX) n = n * 10 + (*p - '0');
+    if (negative) n = -n;
+    *value = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(n);
+    return p;
 }

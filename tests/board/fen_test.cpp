@@ -41,6 +41,7 @@ TEST_F(FenReader, TakesFourToSixFieldsSeparatedByAnyBlanks) {
         {"4k3/8/8/8/8/8/8/4K3 w - - 12", "4k3/8/8/8/8/8/8/4K3 w - - 12 1"},
         {"  4k3/8/8/8/8/8/8/4K3\tw  -\n- 5 60 ", "4k3/8/8/8/8/8/8/4K3 w - - 5 1"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 99999999999999999999", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},  // past any int
+        {"4k3/8/8/8/8/8/8/4K3 w - - 000000000012 7", "4k3/8/8/8/8/8/8/4K3 w - - 12 1"},         // leading zeros
     };
     for (const auto &c : cases) {
         ASSERT_EQ(set_position_from_fen(c.fen), nullptr) << c.fen;
@@ -83,6 +84,9 @@ const BadFen bad_fens[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", "bad FEN: half-move clock field: '-1' is not a whole number from 0 to 10000"},
     {"4k3/8/8/8/8/8/8/4K3 w - - 10001 1",
      "bad FEN: half-move clock field: '10001' is not a whole number from 0 to 10000"},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 4294967297 1",
+     "bad FEN: half-move clock field: '4294967297' is not a whole number from 0 to 10000"},  // 2^32 + 1
+    {"4k3/8/8/8/8/8/8/4K3 w - - +5 1", "bad FEN: half-move clock field: '+5' is not a whole number from 0 to 10000"},
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1.5", "bad FEN: move number field: '1.5' is not a whole number"},
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 -3", "bad FEN: move number field: '-3' is not a whole number"},
     {"8/8/8/8/8/8/8/4K3 w - - 0 1", "bad FEN: position: black has no king"},

@@ -40,7 +40,7 @@ TEST(PositionGeometry, CastleKeepMasksRemoveExactlyTheRightsOfTheSquaresTouched)
         {52, 36, 15},                                            // e2e4 touches no right
     };
     for (const auto &c : cases)
-        EXPECT_EQ(15 & castle_keep_mask[c.from] & castle_keep_mask[c.to], c.rights_left) << c.from << "-" << c.to;
+        EXPECT_EQ(15 & castle_keep_mask.of[c.from] & castle_keep_mask.of[c.to], c.rights_left) << c.from << "-" << c.to;
 }
 
 TEST_F(Position, StartKeyIsTheXorOfItsThirtyTwoPieceKeysAlone) {

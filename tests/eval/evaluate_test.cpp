@@ -25,10 +25,8 @@ TEST(Evaluate, StartPositionIsLevelWithEitherSideToMove) {
     EXPECT_EQ(evaluate_fen(kStart, BLACK), 0);
 }
 
-TEST(Evaluate, BenchmarkPositionScoreAndMaterial) {
+TEST(Evaluate, BenchmarkPositionScoreFromEitherSide) {
     EXPECT_EQ(evaluate_fen(kBench, WHITE), -5);
-    EXPECT_EQ(piece_material[WHITE], 2800);
-    EXPECT_EQ(piece_material[BLACK], 2800);
     EXPECT_EQ(evaluate_fen(kBench, BLACK), 5);
 }
 

@@ -1,4 +1,5 @@
-// The platform layer: the millisecond tick, the path beside the executable and opening files.
+// The platform layer: the millisecond tick, the path beside the executable, opening files and
+// reading numbers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -111,6 +112,56 @@ TEST(OpenForReading, OpensAFileThatExistsAndNothingElse) {
     std::fclose(file);
     std::remove(path.c_str());
     EXPECT_EQ(platform_open_for_reading(path.c_str()), nullptr);
+}
+
+// The one number reader of the FEN reader and the three command loops: an optional sign and the
+// digits that follow, up to the end given or the first other character, saturated to 32 bits
+// rather than wrapped; nothing read, and the value untouched, without a digit.
+TEST(ReadInteger, ReadsTheDigitsAfterASignSaturatedTo32Bits) {
+    struct Case {
+        const char *text;
+        int seen;  // the characters the reader is given
+        int read;  // the characters it reads, -1 for none
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"0", 1, 1, 0},
+        {"42", 2, 2, 42},
+        {"+7", 2, 2, 7},
+        {"-7", 2, 2, -7},
+        {"-0", 2, 2, 0},
+        {"007", 3, 3, 7},
+        {"12x", 3, 2, 12},  // the number ends at the first other character
+        {"5 6", 3, 1, 5},
+        {"123", 2, 2, 12},  // or at the end given
+        {"2147483647", 10, 10, INT32_MAX},
+        {"2147483648", 10, 10, INT32_MAX},
+        {"-2147483648", 11, 11, INT32_MIN},
+        {"-2147483649", 11, 11, INT32_MIN},
+        {"4294967301", 10, 10, INT32_MAX},  // 2^32 + 5: saturated, not wrapped to 5
+        {"99999999999999999999999", 23, 23, INT32_MAX},
+        {"-99999999999999999999", 21, 21, INT32_MIN},
+        {"000000000000000000012", 21, 21, 12},  // leading zeros are no magnitude
+        {"", 0, -1, 0},
+        {"+", 1, -1, 0},
+        {"-", 1, -1, 0},
+        {"-5", 1, -1, 0},  // the sign alone within the end
+        {"+-1", 3, -1, 0},
+        {"x1", 2, -1, 0},
+        {" 1", 2, -1, 0},  // blanks are the caller's to skip
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int32_t value = -12345;
+        const char *end = read_integer(c.text, c.text + c.seen, &value);
+        if (c.read < 0) {
+            EXPECT_EQ(end, nullptr);
+            EXPECT_EQ(value, -12345);
+        } else {
+            EXPECT_EQ(end, c.text + c.read);
+            EXPECT_EQ(value, c.value);
+        }
+    }
 }
 
 }  // namespace

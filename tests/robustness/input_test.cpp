@@ -87,8 +87,10 @@ TEST_F(Input, ALineWithoutAWordDoesNothing) {
     }
 }
 
-// st, sd and time: their numbers saturate to 32 bits, negative budgets mean none, and a missing
-// number leaves both limits as they were.
+// st, sd and time: their numbers are read saturated to 32 bits (the edges are the number reader's
+// own test, the XBoard loop's numbers past the range its session test), the budget of st in
+// milliseconds is clamped too, negative budgets mean none, and a missing number leaves both limits
+// as they were.
 TEST_F(Input, SearchLimitsFromAnyNumber) {
     struct Case {
         const char *input;
@@ -101,15 +103,12 @@ TEST_F(Input, SearchLimitsFromAnyNumber) {
         {"st 5\n", 5000, 32},
         {"st 2147483\n", 2147483000, 32},
         {"st 2147484\n", INT_MAX, 32},
-        {"st 4294967301\n", INT_MAX, 32},
-        {"st 99999999999999999999999\n", INT_MAX, 32},
         {"st -1\n", 0, 32},
         {"st -99999999999999999999\n", 0, 32},
         {"   st   7\n", 7000, 32},
         {"sd 6\n", unlimited, 6},
         {"sd 2147483648\n", unlimited, INT_MAX},
         {"sd -5\n", unlimited, -5},
-        {"sd -2147483649\n", unlimited, INT_MIN},
         {"st 3\nst\n", 3000, 32},
         {"st 3\nst x\n", 3000, 32},
         {"sd 7\nst\n", unlimited, 7},
@@ -120,10 +119,8 @@ TEST_F(Input, SearchLimitsFromAnyNumber) {
         {"xboard\nst 2147484\n", INT_MAX, 32},
         {"xboard\nst -4\n", 0, 32},
         {"xboard\nsd 5\n", unlimited, 5},
-        {"xboard\nsd 99999999999\n", unlimited, INT_MAX},
         {"xboard\ntime 600\n", 200, 32},
         {"xboard\ntime 2147483647\n", 715827882, 32},
-        {"xboard\ntime 99999999999\n", 715827882, 32},
         {"xboard\ntime -600\n", 0, 32},
         {"xboard\ntime 600\ntime\n", 200, 32},
         {"xboard\nst 3\nst\n", 3000, 32},
