@@ -28,6 +28,11 @@ set(POCKETKNIGHT_SMALL_SOURCES
   src/book/book_reply.cpp
 )
 set(POCKETKNIGHT_CORE_SOURCES ${POCKETKNIGHT_FAST_SOURCES} ${POCKETKNIGHT_SMALL_SOURCES})
+# The table of what each library carries beyond the library's own loops (SAN, the levels): built
+# once for each library, with POCKETKNIGHT_LOOPS_ONLY for the shared library.
+set(POCKETKNIGHT_FEATURES_SOURCE src/search/features.cpp)
+# The UCI front end, for the native program and the npm package's module.
+set(POCKETKNIGHT_UCI_SOURCES src/frontend/uci.cpp src/frontend/time_budget.cpp)
 
 # The front ends' include path: the public headers, the front ends' own and the two leaves they
 # use, the host port and the platform. Nothing of the core is on it, so that a front end that

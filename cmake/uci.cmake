@@ -1,7 +1,7 @@
 # The UCI program: its front end over the engine core, built as pocketknight-uci beside the book.
 # The front end is a library of its own: the shared library a host loads does not carry it.
 # It compiles against the engine API alone: its include path holds nothing of the core.
-add_library(pocketknight_uci_frontend STATIC src/frontend/uci.cpp src/frontend/time_budget.cpp)
+add_library(pocketknight_uci_frontend STATIC ${POCKETKNIGHT_UCI_SOURCES})
 target_include_directories(pocketknight_uci_frontend PUBLIC ${POCKETKNIGHT_FRONTEND_INCLUDES})
 target_link_libraries(pocketknight_uci_frontend PRIVATE pocketknight_options)
 target_link_libraries(pocketknight_uci_frontend INTERFACE pocketknight_engine)

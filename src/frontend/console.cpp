@@ -58,7 +58,7 @@ std::int32_t console_loop() {
     // Step 1. Banner.
     engine_print("\n");
     engine_print("pocketknight\n");
-    engine_print("Version 1.0.0\n");
+    engine_print("Version %s\n", POCKETKNIGHT_VERSION);
     engine_print("A compact chess engine for the console and XBoard interfaces\n");
     engine_print("Free software under the MIT License\n");
     engine_print("\n");

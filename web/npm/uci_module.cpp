@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/uci.h"
-#include "host/port.h"
-#include "platform/platform_wasm.h"
+#include "uci.h"
+#include "port.h"
+#include "platform_wasm.h"
 
 #define PK_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
