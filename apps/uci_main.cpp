@@ -8,9 +8,9 @@
 #include <deque>
 #include <string>
 
-#include "uci.h"
-#include "port.h"
 #include "pocketknight/engine_host.h"
+#include "port.h"
+#include "uci.h"
 #include "uci_threads.h"
 
 namespace {

@@ -82,7 +82,8 @@ typedef struct EngineSearch {
     int32_t elo;        /* the strength level, or ENGINE_FULL_STRENGTH */
     uint32_t seed;      /* chooses among a level's moves */
 } EngineSearch;
-#define ENGINE_SEARCH_DEFAULTS {ENGINE_DEPTH_LIMIT, ENGINE_UNLIMITED_TIME_MS, 0, 0, 1, ENGINE_FULL_STRENGTH, 0}
+#define ENGINE_SEARCH_DEFAULTS \
+    { ENGINE_DEPTH_LIMIT, ENGINE_UNLIMITED_TIME_MS, 0, 0, 1, ENGINE_FULL_STRENGTH, 0 }
 
 /* One finished iteration of one line (numbered from 1, best first): its depth, its score, the
  * plies to a mate in it (positive when the side to move mates, negative when it is mated, 0 when

@@ -1,8 +1,8 @@
 // The built-in benchmark: three depth-5 searches of one middlegame position.
 #include "bench.h"
 
-#include "port.h"
 #include "platform.h"
+#include "port.h"
 
 namespace {
 

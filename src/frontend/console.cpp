@@ -5,9 +5,9 @@
 
 #include "bench.h"
 #include "display.h"
-#include "port.h"
 #include "input_line.h"
 #include "loop_limits.h"
+#include "port.h"
 #include "xboard.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // What both command loops show of the game: the board diagram and the result line.
 #include "display.h"
 
-#include "port.h"
 #include "pocketknight/engine.h"
+#include "port.h"
 
 void show_board() {
     engine_print("\n8 ");

@@ -27,6 +27,7 @@ std::int32_t time_budget_ms(std::int32_t remaining_ms, std::int32_t increment_ms
     // Step 2. The reserve for the moves after this one.
     std::int64_t cap = moves == 1 ? usable - usable / 8 : usable / 2;
     if (budget > cap) budget = cap;
-    if (budget > ENGINE_UNLIMITED_TIME_MS) budget = ENGINE_UNLIMITED_TIME_MS;  // the stop tick must stay ahead of the clock
+    if (budget > ENGINE_UNLIMITED_TIME_MS)
+        budget = ENGINE_UNLIMITED_TIME_MS;  // the stop tick must stay ahead of the clock
     return static_cast<std::int32_t>(budget);
 }

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "port.h"
 #include "platform.h"
 #include "pocketknight/engine.h"
+#include "port.h"
 #include "time_budget.h"
 
 #ifndef POCKETKNIGHT_VERSION

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "display.h"
-#include "port.h"
 #include "input_line.h"
 #include "loop_limits.h"
+#include "port.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ std::int32_t xboard_loop() {
         } else if (std::strcmp(word, "go") == 0) {
             engine_side = engine_side_to_move();
         } else if (std::strcmp(word, "hint") == 0) {
-            if (engine_game_ply() < ENGINE_PLY_LIMIT) {  // a full game has no move to hint, and its search would find none
+            if (engine_game_ply() <
+                ENGINE_PLY_LIMIT) {  // a full game has no move to hint, and its search would find none
                 EngineMove m = engine_search(&loop_limits, &SILENT_SEARCH);
                 if (m != 0) engine_print("Hint: %s\n", engine_move_text(m, ENGINE_TEXT_COORDINATES));
             }

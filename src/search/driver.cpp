@@ -70,9 +70,9 @@ void report_line(const EngineHooks &hooks, std::int32_t line, std::int32_t depth
     report.score = score;
     report.mate_plies = !is_mate_score(score) ? 0 : score > 0 ? MATE_SCORE - score : -(MATE_SCORE + score);
     report.nodes = node_count;
-    report.elapsed_ms = hooks.timed ? static_cast<std::int32_t>(platform_tick() -
-                                                                static_cast<std::uint32_t>(search_state.start_ms))
-                                    : -1;
+    report.elapsed_ms =
+        hooks.timed ? static_cast<std::int32_t>(platform_tick() - static_cast<std::uint32_t>(search_state.start_ms))
+                    : -1;
     report.pv = pv;
     report.pv_length = pv_length;
     hooks.iteration(hooks.context, &report);
@@ -162,7 +162,8 @@ void start_search(const EngineSearch &request, const EngineHooks &hooks, std::ui
 // reports those the caller asked for as it finds them.
 void deepen(const EngineHooks &hooks) {
     const SearchState &state = search_state;
-    for (std::int32_t d = 1; d <= state.last_depth && d < INT32_MAX; ++d) {  // d + 1 and a check extension must not overflow
+    for (std::int32_t d = 1; d <= state.last_depth && d < INT32_MAX;
+         ++d) {  // d + 1 and a check extension must not overflow
         iteration_depth = d;
         for (found_now = 0; found_now < state.lines_found; ++found_now) {
             const int k = found_now;
@@ -175,8 +176,7 @@ void deepen(const EngineHooks &hooks) {
             std::int32_t score = alpha_beta(floor, MATE_SCORE, d);
             if (k > 0 && score == floor) break;
             keep_line(k, score);
-            if (k < state.lines_reported)
-                report_line(hooks, k + 1, d, score, current.pv[k], current.length[k]);
+            if (k < state.lines_reported) report_line(hooks, k + 1, d, score, current.pv[k], current.length[k]);
         }
         root_excluded_count = 0;
         current.count = found_now;

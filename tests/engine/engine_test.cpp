@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "fake_clock.h"
-#include "pocketknight/engine.h"
 #include "platform/platform.h"
+#include "pocketknight/engine.h"
 
 namespace {
+
+constexpr const char *kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 class Engine : public ::testing::Test {
 protected:
@@ -44,7 +46,8 @@ TEST_F(Engine, AMoveGivesTheResultTheGameNowHasOrIsRefused) {
         ASSERT_EQ(engine_set_fen(c.fen), nullptr) << c.fen;
         EXPECT_EQ(play(c.move), c.outcome) << c.fen << " " << c.move;
         EXPECT_EQ(engine_game_ply(), c.outcome == ENGINE_MOVE_REFUSED ? 0 : 1) << c.fen << " " << c.move;
-        EXPECT_EQ(engine_result(ENGINE_RULES_LOOPS), c.outcome == ENGINE_MOVE_REFUSED ? ENGINE_GOES_ON : c.outcome) << c.fen;
+        EXPECT_EQ(engine_result(ENGINE_RULES_LOOPS), c.outcome == ENGINE_MOVE_REFUSED ? ENGINE_GOES_ON : c.outcome)
+            << c.fen;
     }
 }
 
@@ -77,7 +80,7 @@ TEST_F(Engine, TheEnginesTurnPlaysItsMoveOrSaysWhyNot) {
 }
 
 TEST_F(Engine, MoveTextIsReadInEachNotation) {
-    constexpr const char *START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    constexpr const char *START = kStartFen;
     constexpr const char *PROMOTING = "3r3k/2P5/8/8/8/8/8/K7 w - - 0 1";
     constexpr const char *PINNED = "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1";
     constexpr const char *KNIGHTS = "4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1";
@@ -193,7 +196,7 @@ TEST_F(Engine, TheSideToMoveIsGivenAndTheBoardRead) {
     EXPECT_NE(engine_parse_move("e4d3", ENGINE_TEXT_COORDINATES), 0u);  // en passant
     engine_set_side_to_move(ENGINE_WHITE);
     EXPECT_EQ(engine_side_to_move(), ENGINE_WHITE);
-    EXPECT_STREQ(engine_fen(), "4k3/8/8/8/3Pp3/8/8/4K3 w - - 0 1");   // the stale en-passant square dropped
+    EXPECT_STREQ(engine_fen(), "4k3/8/8/8/3Pp3/8/8/4K3 w - - 0 1");     // the stale en-passant square dropped
     EXPECT_NE(engine_parse_move("e1d2", ENGINE_TEXT_COORDINATES), 0u);  // white's list
     engine_set_side_to_move(ENGINE_WHITE);
     EXPECT_EQ(engine_square(4), 'k');
@@ -205,8 +208,8 @@ TEST_F(Engine, TheSideToMoveIsGivenAndTheBoardRead) {
 std::vector<std::string> heard;
 
 void hear(void *, const EngineIteration *r) {
-    std::string line = std::to_string(r->line) + " " + std::to_string(r->depth) + " " + std::to_string(r->score) +
-                       " " + std::to_string(r->nodes) + ":";
+    std::string line = std::to_string(r->line) + " " + std::to_string(r->depth) + " " + std::to_string(r->score) + " " +
+                       std::to_string(r->nodes) + ":";
     for (int i = 0; i < r->pv_length; ++i) line += std::string(" ") + engine_move_text(r->pv[i], ENGINE_TEXT_UCI);
     heard.push_back(line);
 }
@@ -234,7 +237,6 @@ TEST_F(Engine, ASearchDependsOnlyOnItsGameItsRequestAndItsSeed) {
     constexpr const char *MIDDLEGAME = "r1bq1rk1/p3bppp/n1p1pn2/1P1p4/1P1P4/2N1PN2/1BP2PPP/R2QKB1R b KQ - 0 9";
     constexpr const char *LATER = "r1q2rk1/4bppp/2b1pn2/p2pN2P/3P4/2N1P3/1BP2PP1/R2Q1RK1 b - - 2 19";
     constexpr const char *KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-    constexpr const char *START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     const struct {
         const char *fen, *moves;
         EngineSearch search;  // depth, time, nodes, held, lines, elo, seed
@@ -244,7 +246,7 @@ TEST_F(Engine, ASearchDependsOnlyOnItsGameItsRequestAndItsSeed) {
         {KIWIPETE, "e2a6 b4c3", {4, ENGINE_UNLIMITED_TIME_MS, 0, 0, 3, ENGINE_FULL_STRENGTH, 0}},
         {LATER, "", {3, ENGINE_UNLIMITED_TIME_MS, 0, 0, 1, 1114, 52834893}},
         {MIDDLEGAME, "", {32, ENGINE_UNLIMITED_TIME_MS, 0, 0, 2, ENGINE_ELO_MIN, 7}},
-        {START, "g1f3 g8f6 f3g1 f6g8 g1f3", {32, ENGINE_UNLIMITED_TIME_MS, 0, 0, 1, 1400, 3}},
+        {kStartFen, "g1f3 g8f6 f3g1 f6g8 g1f3", {32, ENGINE_UNLIMITED_TIME_MS, 0, 0, 1, 1400, 3}},
         {KIWIPETE, "", {32, ENGINE_UNLIMITED_TIME_MS, 30000, 0, 1, ENGINE_FULL_STRENGTH, 0}},
     };
     std::vector<std::vector<std::string>> fresh;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/bench.h"
 #include "bench_record.h"
 #include "board/fen.h"
 #include "fake_clock.h"
+#include "frontend/bench.h"
 #include "host/port.h"
 #include "platform/platform.h"
 #include "script_host.h"

@@ -8,9 +8,9 @@
 
 #include "board/gameend.h"
 #include "board/position.h"
-#include "pocketknight/engine.h"
 #include "fake_clock.h"
 #include "platform/platform.h"
+#include "pocketknight/engine.h"
 #include "script_host.h"
 #include "xboard_session.h"
 

@@ -13,9 +13,9 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "fake_clock.h"
+#include "frontend/loop_limits.h"
 #include "platform/platform.h"
 #include "script_host.h"
-#include "frontend/loop_limits.h"
 #include "search/driver.h"
 #include "xboard_session.h"
 

@@ -19,7 +19,8 @@ std::uint32_t clock_now = 1;
 
 std::uint32_t racing_tick() {
     std::uint32_t t = clock_now;
-    std::uint32_t budget = search_state.request.time_ms > 0 ? static_cast<std::uint32_t>(search_state.request.time_ms) : 0u;
+    std::uint32_t budget =
+        search_state.request.time_ms > 0 ? static_cast<std::uint32_t>(search_state.request.time_ms) : 0u;
     clock_now += budget / 2 + 1;
     return t;
 }

@@ -7,9 +7,9 @@
 
 #include "book/book.h"
 #include "fake_clock.h"
+#include "frontend/loop_limits.h"
 #include "script_host.h"
 #include "search/driver.h"
-#include "frontend/loop_limits.h"
 #include "search_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "uci.h"
-#include "port.h"
 #include "platform_wasm.h"
+#include "port.h"
+#include "uci.h"
 
 #define PK_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
