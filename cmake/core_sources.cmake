@@ -9,15 +9,12 @@ set(POCKETKNIGHT_FAST_SOURCES
   src/board/gameend.cpp
   src/board/material.cpp
   src/search/alphabeta.cpp
-  src/search/driver.cpp
   src/eval/evaluate.cpp
   src/eval/king_safety.cpp
 )
 # The core: what runs once per command or per game move, never inside a search, kept small.
 set(POCKETKNIGHT_SMALL_SOURCES
   src/platform/platform.cpp
-  src/engine/game.cpp
-  src/engine/move_text.cpp
   src/engine/search.cpp
   src/search/strength.cpp
   src/board/movetext.cpp
@@ -27,10 +24,14 @@ set(POCKETKNIGHT_SMALL_SOURCES
   src/book/book.cpp
   src/book/book_reply.cpp
 )
-set(POCKETKNIGHT_CORE_SOURCES ${POCKETKNIGHT_FAST_SOURCES} ${POCKETKNIGHT_SMALL_SOURCES})
-# The table of what each library carries beyond the library's own loops (SAN, the levels): built
-# once for each library, with POCKETKNIGHT_LOOPS_ONLY for the shared library.
-set(POCKETKNIGHT_FEATURES_SOURCE src/search/features.cpp)
+# The files the shared library builds its own way, with POCKETKNIGHT_LOOPS_ONLY: its loops read
+# and write coordinates, play one line at full strength and ask for no material rule, and its
+# 64 KiB hold nothing more. Every other build compiles them as they are. The driver is built for
+# speed, the engine API's game and move text small.
+set(POCKETKNIGHT_VARIANT_FAST_SOURCES src/search/driver.cpp)
+set(POCKETKNIGHT_VARIANT_SMALL_SOURCES src/engine/game.cpp src/engine/move_text.cpp)
+set(POCKETKNIGHT_CORE_SOURCES ${POCKETKNIGHT_FAST_SOURCES} ${POCKETKNIGHT_SMALL_SOURCES}
+  ${POCKETKNIGHT_VARIANT_FAST_SOURCES} ${POCKETKNIGHT_VARIANT_SMALL_SOURCES})
 # The UCI front end, for the native program and the npm package's module.
 set(POCKETKNIGHT_UCI_SOURCES src/frontend/uci.cpp src/frontend/time_budget.cpp)
 

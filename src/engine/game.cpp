@@ -102,7 +102,12 @@ char engine_square(int square) {
 int engine_in_check() { return in_check(side_to_move); }
 
 int engine_result(int rules) {
+#if POCKETKNIGHT_LOOPS_ONLY  // the shared library's loops never ask for the material rule: its build leaves it out
+    static_cast<void>(rules);
+    return game_result();
+#else
     return rules == ENGINE_RULES_WITH_MATERIAL ? game_result_with_material() : game_result();
+#endif
 }
 
 int engine_side_cannot_mate(int color) { return side_cannot_mate(color == ENGINE_WHITE ? WHITE : BLACK); }

@@ -5,17 +5,32 @@
 #include "board/movegen.h"
 #include "board/movetext.h"
 #include "pocketknight/engine.h"
-#include "search/features.h"
 
 namespace {
-
-char uci_text[6];  // the longest UCI move, e7e8q, and its NUL
 
 // Returns the root move that coordinate text names, or 0.
 Move parse_coordinates(const char *text) {
     std::int32_t index = parse_move_text(text);
     return index < 0 ? 0 : move_stack[index].move;
 }
+
+}  // namespace
+
+// The shared library's loops read and write coordinates only; its build of this file
+// (POCKETKNIGHT_LOOPS_ONLY) leaves the other notations out, to keep within its 64 KiB.
+#if POCKETKNIGHT_LOOPS_ONLY
+
+EngineMove engine_parse_move(const char *text, int notation) {
+    return notation == ENGINE_TEXT_COORDINATES ? parse_coordinates(text) : 0;
+}
+
+const char *engine_move_text(EngineMove m, int) { return format_move(m); }
+
+#else
+
+namespace {
+
+char uci_text[6];  // the longest UCI move, e7e8q, and its NUL
 
 // Returns the root move that UCI text names exactly (a promotion names its piece), or 0.
 Move parse_uci(const char *text) {
@@ -34,11 +49,10 @@ Move parse_uci(const char *text) {
     return 0;
 }
 
-// Returns the legal move that SAN text names, or 0 (also where there is no SAN).
+// Returns the legal move that SAN text names, or 0.
 Move parse_san_text(const char *text) {
     int why;
-    if (engine_features.parse_san == nullptr) return 0;
-    return engine_features.parse_san(text, static_cast<int>(std::strlen(text)), &why);
+    return parse_san(text, static_cast<int>(std::strlen(text)), &why);
 }
 
 // Returns 1 when text is a whole coordinate move: squares, then at most a promotion letter, with
@@ -76,9 +90,9 @@ EngineMove engine_parse_move(const char *text, int notation) {
 const char *engine_move_text(EngineMove m, int notation) {
     switch (notation) {
     case ENGINE_TEXT_UCI: return format_uci(m);
-    case ENGINE_TEXT_SAN:
-        if (engine_features.format_san != nullptr) return engine_features.format_san(m);
-        [[fallthrough]];  // without SAN, coordinates
+    case ENGINE_TEXT_SAN: return format_san(m);
     default: return format_move(m);
     }
 }
+
+#endif

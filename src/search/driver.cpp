@@ -17,9 +17,17 @@
 #include "eval/evaluate.h"
 #include "platform/platform.h"
 #include "search/alphabeta.h"
-#include "search/features.h"
 
 static_assert(STRENGTH_LINES_MAX <= LINES_CAPACITY);
+
+// The shared library's loops play one line at full strength and ask for no progress reports; its
+// build of this file (POCKETKNIGHT_LOOPS_ONLY) leaves several lines, the levels and the progress
+// reports out, to keep within its 64 KiB.
+#if POCKETKNIGHT_LOOPS_ONLY
+constexpr bool LINES_AND_LEVELS = false;
+#else
+constexpr bool LINES_AND_LEVELS = true;
+#endif
 
 SearchState search_state;
 std::int32_t iteration_depth;
@@ -48,9 +56,18 @@ int found_now = 0;
 // The hooks of the search under way, for its progress reports.
 const EngineHooks *progress_hooks = nullptr;
 
+// Returns 1 when a strength level plays the search under way.
+inline bool levelled() { return LINES_AND_LEVELS && search_state.levelled; }
+
+// Returns how many lines each iteration of the search under way finds.
+inline int lines_found() { return LINES_AND_LEVELS ? search_state.lines_found : 1; }
+
+// Returns 1 when the search under way keeps its lines, to search several or to let a level choose.
+inline bool keeps_lines() { return lines_found() > 1 || levelled(); }
+
 // Sets the stop tick budget_ms from the tick now, within a level's thinking time.
 void set_stop_tick(std::uint32_t now, std::int32_t budget_ms) {
-    if (search_state.levelled && search_state.plan.think_ms < budget_ms) budget_ms = search_state.plan.think_ms;
+    if (levelled() && search_state.plan.think_ms < budget_ms) budget_ms = search_state.plan.think_ms;
     search_clock.stop_ms.store(static_cast<std::int32_t>(now + static_cast<std::uint32_t>(budget_ms)),
                                std::memory_order_relaxed);
 }
@@ -118,7 +135,7 @@ void follow_line(int k) {
 
 // Leaves the move to play in pv_table[0]: the level's choice among the finished lines, or the best.
 void play_finished() {
-    int k = search_state.levelled ? engine_features.choose_line(search_state.plan, finished.score, finished.count) : 0;
+    int k = levelled() ? strength_choose_line(search_state.plan, finished.score, finished.count) : 0;
     std::memcpy(pv_table[0], finished.pv[k], sizeof pv_table[0]);
     pv_length[0] = finished.length[k];
 }
@@ -129,13 +146,15 @@ void start_search(const EngineSearch &request, const EngineHooks &hooks, std::ui
     SearchState &state = search_state;
     state.request = request;
     state.start_ms = static_cast<std::int32_t>(now);
-    state.levelled = request.elo != ENGINE_FULL_STRENGTH && engine_features.plan_level != nullptr;
-    state.lines_reported = request.lines < 1 ? 1 : request.lines > LINES_CAPACITY ? LINES_CAPACITY : request.lines;
+    state.levelled = LINES_AND_LEVELS && request.elo != ENGINE_FULL_STRENGTH;
+    state.lines_reported = !LINES_AND_LEVELS || request.lines < 1 ? 1
+                           : request.lines > LINES_CAPACITY       ? LINES_CAPACITY
+                                                                  : request.lines;
     state.lines_found = state.lines_reported;
     state.last_depth = request.depth;
     search_clock.node_limit = request.nodes;
-    if (state.levelled) {
-        state.plan = engine_features.plan_level(request.elo, request.seed);
+    if (levelled()) {
+        state.plan = strength_plan(request.elo, request.seed);
         if (state.plan.lines > state.lines_found) state.lines_found = state.plan.lines;
         if (state.plan.depth < state.last_depth) state.last_depth = state.plan.depth;
         if (request.nodes == 0 || state.plan.nodes < request.nodes) search_clock.node_limit = state.plan.nodes;
@@ -149,12 +168,14 @@ void start_search(const EngineSearch &request, const EngineHooks &hooks, std::ui
     finished_line[0] = finished_line[1] = 0;
     root_excluded_count = 0;
     found_now = 0;
-    std::memset(&current, 0, sizeof current);
-    std::memset(&finished, 0, sizeof finished);
+    if (keeps_lines()) {
+        std::memset(&current, 0, sizeof current);
+        std::memset(&finished, 0, sizeof finished);
+    }
     std::memset(pv_table, 0, sizeof pv_table);
     std::memset(history_scores, 0, sizeof history_scores);
     progress_hooks = &hooks;
-    search_progress_hook = hooks.progress != nullptr ? &report_progress : nullptr;
+    search_progress_hook = LINES_AND_LEVELS && hooks.progress != nullptr ? &report_progress : nullptr;
     search_progress_ms = static_cast<std::int32_t>(now + static_cast<std::uint32_t>(SEARCH_PROGRESS_INTERVAL_MS));
 }
 
@@ -162,28 +183,36 @@ void start_search(const EngineSearch &request, const EngineHooks &hooks, std::ui
 // reports those the caller asked for as it finds them.
 void deepen(const EngineHooks &hooks) {
     const SearchState &state = search_state;
-    for (std::int32_t d = 1; d <= state.last_depth && d < INT32_MAX;
-         ++d) {  // d + 1 and a check extension must not overflow
+    // d + 1 and a check extension must not overflow.
+    for (std::int32_t d = 1; d <= state.last_depth && d < INT32_MAX; ++d) {
         iteration_depth = d;
-        for (found_now = 0; found_now < state.lines_found; ++found_now) {
+        std::int32_t best = 0;
+        for (found_now = 0; found_now < lines_found(); ++found_now) {
             const int k = found_now;
             // One line follows the last iteration's line, which pv_table[0] still holds.
-            if (state.lines_found > 1) follow_line(k);
+            if (keeps_lines()) follow_line(k);
             pv_follow = 1;
             // The lines a level weighs but nobody sees need no exact score below its margin.
             std::int32_t floor = k == 0 ? -MATE_SCORE : NO_LINE;
-            if (k >= state.lines_reported && state.levelled) floor = current.score[0] - state.plan.margin - 1;
+            if (k >= state.lines_reported && levelled()) floor = best - state.plan.margin - 1;
             std::int32_t score = alpha_beta(floor, MATE_SCORE, d);
             if (k > 0 && score == floor) break;
+            if (k == 0) best = score;
+            if (!keeps_lines()) {
+                report_line(hooks, 1, d, score, pv_table[0], pv_length[0]);
+                continue;
+            }
             keep_line(k, score);
             if (k < state.lines_reported) report_line(hooks, k + 1, d, score, current.pv[k], current.length[k]);
         }
         root_excluded_count = 0;
-        current.count = found_now;
-        finished = current;
-        if (is_mate_score(current.score[0])) break;
+        if (keeps_lines()) {
+            current.count = found_now;
+            finished = current;
+        }
+        if (is_mate_score(best)) break;
     }
-    play_finished();
+    if (keeps_lines()) play_finished();
 }
 
 // After a time-out, with the position restored: a level, whose choice must not depend on how far
@@ -191,7 +220,8 @@ void deepen(const EngineHooks &hooks) {
 // else the best line of the iteration under way when it was found, or what the search of it left.
 void settle() {
     root_excluded_count = 0;
-    if (search_state.levelled && finished.count > 0) {
+    if (!keeps_lines()) return;  // one line: the search of it left its best move so far
+    if (levelled() && finished.count > 0) {
         play_finished();
     } else if (found_now > 0) {
         std::memcpy(pv_table[0], current.pv[0], sizeof pv_table[0]);
