@@ -49,7 +49,7 @@ arm() {
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$arm/googletest-install"
     cmake --build "$arm/googletest" --target install
     # The tests asked for by name: a build-arm configured without them (the instruction count's, as
-    # the README has it) would otherwise keep them off and pass with none run.
+    # docs/performance.md has it) would otherwise keep them off and pass with none run.
     cmake -S "$root" -B "$arm" -G Ninja -DPOCKETKNIGHT_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DPOCKETKNIGHT_TESTS=ON -DGTest_DIR="$arm/googletest-install/lib/cmake/GTest"
     cmake --build "$arm"

@@ -2,14 +2,14 @@
 # The Debian package: `make deb`, its contents checked file by file, lintian with no error,
 # its manual pages rendered by man without a warning; then, as root, installed with dpkg,
 # played from /usr/games (its book found), used by a C host through pkg-config, and purged.
-# First only what the README names for make deb (dpkg-dev and file), so that the command is tried
+# First only what docs/installing.md names for make deb (dpkg-dev and file), so that the command is tried
 # as a user has it; then lintian, man-db, groff-base and pkg-config for the checks.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
 
-# Step 1. What make deb needs beyond the build tools, as the README names it (CPack's scan of the
+# Step 1. What make deb needs beyond the build tools, as docs/installing.md names it (CPack's scan of the
 # programs' library dependencies calls file).
 source "$root/.ci/packages.sh"
 install_missing dpkg-dev file

@@ -48,7 +48,7 @@ mv "$scratch/prefix" "$scratch/moved"
 plays_from_book "$scratch/moved${command#"$scratch/prefix"}"
 mv "$scratch/moved" "$scratch/prefix"
 
-# A host of one's own, built as its README tells, against the installed files only.
+# A host of one's own, built as docs/installing.md tells, against the installed files only.
 pc=$(find "$scratch/prefix" -name pocketknight.pc)
 [ -n "$pc" ] || fail "no pocketknight.pc installed"
 flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs pocketknight) || fail "pkg-config"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures the strength levels of pocketknight-uci in games through a tournament manager
-# (fastchess; build it from its public source, see README), anchored on Stockfish's UCI_Elo:
+# (fastchess; build it from its public source, see docs/strength.md), anchored on Stockfish's UCI_Elo:
 #   anchors  each level of 1350 and above against Stockfish at the same UCI_Elo
 #   chain    each level below against the next one up, so the whole scale hangs on the anchors
 #   full     full strength against Stockfish at the given UCI_Elo

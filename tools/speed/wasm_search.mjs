@@ -1,5 +1,5 @@
 // Searches the page's WebAssembly module in Node.js, for counting the instructions the JavaScript
-// engine's code executes per node (README, "In the browser"): the position web/tests/measure.mjs
+// engine's code executes per node (docs/performance.md, "In the browser"): the position web/tests/measure.mjs
 // searches, to depth 7, `runs` times in fresh instances of one compiled module. A benchmark, not a
 // test: it checks nothing but prints each search's nodes and milliseconds.
 //   node tools/speed/wasm_search.mjs [runs] [module]     (after make web; defaults 1, build-web)

@@ -1,4 +1,4 @@
-// Takes the README's pictures of the page (a report, not a test): phone portrait, phone
+// Takes the pictures of the page in docs/web.md (a report, not a test): phone portrait, phone
 // landscape and desktop, each in light and dark, a game in progress on a clock.
 //   node screenshots.mjs [directory]      (after make web; default: web/screenshots)
 import fs from 'node:fs';
