@@ -56,6 +56,36 @@ TEST_F(UciLevels, TheOptionsTakeTheirValuesAndBadOnesAreNamedAndIgnored) {
     }
 }
 
+TEST_F(UciLevels, ALevelsSearchIsTheSameFreshAndAfterOtherSearches) {
+    // The same level, seed and position give the same lines and move, whatever was searched
+    // before, with or without a new game between (here, once, the earlier search made this one
+    // play c8b7 in place of f8e8). The clock stands still: only the limits end the searches.
+    FakeClockScope clock(1000, 0);
+    const std::string level =
+        "setoption name OwnBook value false\nsetoption name UCI_LimitStrength value true\n"
+        "setoption name UCI_Elo value 1114\nsetoption name Level Seed value 52834893";
+    const std::string other = "position fen r1bq1rk1/p3bppp/n1p1pn2/1P1p4/1P1P4/2N1PN2/1BP2PPP/R2QKB1R b KQ - 0 9";
+    const std::string later = "position fen r1q2rk1/4bppp/2b1pn2/p2pN2P/3P4/2N1P3/1BP2PP1/R2Q1RK1 b - - 2 19";
+    const auto lines = [](const std::string &out) {
+        std::string kept;
+        for (const std::string &line : lines_starting(out, ""))
+            if (line.rfind("info depth", 0) == 0 || line.rfind("bestmove", 0) == 0)
+                kept += std::regex_replace(line, std::regex(" nps \\d+ time \\d+"), "") + "\n";
+        return kept;
+    };
+    send(level);
+    send(later);
+    const std::string fresh = lines(send("go depth 3"));
+    ASSERT_NE(fresh.find("bestmove"), std::string::npos) << fresh;
+    for (const char *between : {"ucinewgame", "isready"}) {
+        send(other);
+        send("go depth 3");
+        send(between);
+        send(later);
+        EXPECT_EQ(lines(send("go depth 3")), fresh) << "after another search and " << between;
+    }
+}
+
 class UciLevelGames : public UciSession {
 protected:
     // Plays plies half-moves from the start position with the options set, the engine on both
