@@ -28,7 +28,7 @@ fail() {
 # Step 2. The package, built afresh.
 rm -f build-deb/pocketknight_*.deb
 make deb JOBS="${JOBS:-2}"
-version=$(sed -n 's/^project(pocketknight VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sed -n 's/^set(POCKETKNIGHT_VERSION \([0-9.]*\)).*/\1/p' cmake/version.cmake)
 deb=build-deb/pocketknight_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "no $deb"
 echo "built $deb ($(stat -c %s "$deb") bytes)"
