@@ -91,6 +91,55 @@ TEST_F(UciLevelGames, ALevelsMovesComeBackUnderItsSeedAndChangeWithIt) {
     }
 }
 
+TEST_F(UciLevels, ALevelReportsTheLineItPlaysLastWithTheBestLineAmongSeveral) {
+    // At a level the last score lines before bestmove are the line it plays (multipv 1, or the
+    // only line), then with MultiPV the other lines of that iteration, the best first.
+    static const std::regex row(
+        R"(^info depth (\d+) (?:multipv (\d+) )?score (\S+ -?\d+) .* pv ((\S+)(?: (\S+))?.*)$)");
+    struct Line {
+        int depth, multipv;
+        std::string score, pv, first, second;
+    };
+    int chose_another = 0;
+    for (int lines : {1, 3}) {
+        for (int seed = 1; seed <= 12; ++seed) {
+            uci_begin();
+            send(
+                "setoption name OwnBook value false\nsetoption name Skill Level value 2\nsetoption name Level Seed "
+                "value " +
+                std::to_string(seed) + "\nsetoption name MultiPV value " + std::to_string(lines));
+            FakeClockScope clock(1000, 0);
+            std::string out = send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5\ngo wtime 60000 btime 60000");
+            std::vector<Line> said;
+            for (const std::string &text : lines_starting(out, "info depth ")) {
+                std::smatch m;
+                if (!std::regex_match(text, m, row)) continue;
+                said.push_back({std::stoi(m[1]), m[2].matched ? std::stoi(m[2]) : 1, m[3], m[4], m[5], m[6]});
+            }
+            ASSERT_GE(said.size(), static_cast<std::size_t>(2 * lines)) << out;
+            // The last lines: the choice, reported as the last finished iteration's lines.
+            std::vector<Line> choice(said.end() - lines, said.end());
+            const Line &played = choice[0];
+            EXPECT_EQ(played.multipv, 1) << out;
+            EXPECT_EQ(best_move(out), played.first) << out;
+            EXPECT_EQ(ponder_move(out), played.second) << out;
+            // The same iteration as reported while it ran: its best line is among the choice's.
+            std::vector<Line> iteration;
+            for (auto l = said.begin(); l != said.end() - lines; ++l)
+                if (l->depth == played.depth) iteration.push_back(*l);
+            ASSERT_EQ(iteration.size(), static_cast<std::size_t>(lines)) << out;
+            if (iteration[0].pv == played.pv) continue;
+            ++chose_another;
+            EXPECT_NE(played.score, iteration[0].score) << out;
+            if (lines > 1) {
+                EXPECT_EQ(choice[1].pv, iteration[0].pv) << out;
+                EXPECT_EQ(choice[1].score, iteration[0].score) << out;
+            }
+        }
+    }
+    EXPECT_GT(chose_another, 2);  // the cases that show the difference were met
+}
+
 TEST_F(UciLevels, MultiPvPrintsEachLineOfEachIterationNumberedBestFirst) {
     static const std::regex row(
         R"(^info depth (\d+) multipv (\d+) score cp (-?\d+) nodes \d+ nps \d+ time \d+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+$)");
