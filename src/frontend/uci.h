@@ -6,6 +6,8 @@
 // With one thread, uci_take_line does both.
 #pragma once
 
+#include <cstdint>
+
 // What uci_accept returns.
 constexpr int UCI_ANSWERED = 0;  // the line was dealt with; nothing more to do
 constexpr int UCI_QUEUED = 1;    // the line is for uci_execute, after the lines before it
@@ -28,3 +30,8 @@ int uci_take_line(const char *line);
 
 // Returns 1 when the search that is running may give its move: stop, quit or (pondering) ponderhit came.
 int uci_search_released();
+
+// The seed a Level Seed of 0 plays the game under way by: drawn as the conversation begins and at
+// each ucinewgame. Setting it (not to 0) carries a game over to another copy of the engine.
+std::uint32_t uci_game_seed();
+void uci_set_game_seed(std::uint32_t seed);
