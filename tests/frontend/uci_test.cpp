@@ -940,7 +940,7 @@ TEST_F(UciStop, AGoSentAsSoonAsBestmoveIsReadIsNotStoppedByTheStopBeforeIt) {
 }
 
 TEST_F(UciStop, AStopEndsOnlyTheSearchRunningWhenItIsRead) {
-    // What GUIs and lichess-bot send in one write on a ponder miss: stop, the new position and its
+    // What some GUIs send in one write on a ponder miss: stop, the new position and its
     // go. The input reader takes them all during the first search, as the program's reader does,
     // and the engine's thread carries out what was queued once that search has given its move.
     // The second search must run until a stop of its own, which comes at its 40th clock read.
