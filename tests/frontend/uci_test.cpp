@@ -494,41 +494,38 @@ TEST_F(UciSearch, TheBookAnswersOnlyAGameFromTheStartPosition) {
 
 TEST_F(UciSearch, TheBookAnswersOnlyAMovePlayedOnAClockAndNeverAnalysis) {
     write_book("e2e4 e7e5\nd2d4 d7d5\n");
-    struct Case {
-        const char *options;
-        const char *go;
-        bool book;
-    } cases[] = {
-        {"", "go wtime 60000 btime 60000", true},
-        {"", "go movetime 1000", true},
-        {"", "go ponder wtime 60000 btime 60000", true},
-        {"", "go wtime 60000 btime 60000 winc 1000 binc 1000 movestogo 20", true},
-        {"", "go infinite", false},
-        {"", "go depth 3", false},
-        {"", "go nodes 5000", false},
-        {"", "go mate 2", false},
-        {"", "go wtime 60000 btime 60000 depth 5", false},  // a clock bounded by depth: a test, not a game
-        {"", "go movetime 1000 nodes 100000", false},
-        {"", "go", false},              // no clock at all
-        {"", "go btime 60000", false},  // only the other side's
-        {"setoption name UCI_AnalyseMode value true", "go wtime 60000 btime 60000", false},
-        {"setoption name UCI_AnalyseMode value true", "go movetime 1000", false},
-        {"setoption name MultiPV value 3", "go wtime 60000 btime 60000", false},
-        {"setoption name MultiPV value 3\nsetoption name MultiPV value 1", "go movetime 1000", true},
-        {"setoption name UCI_AnalyseMode value true\nsetoption name UCI_AnalyseMode value false", "go movetime 1000",
+    // The lines after position startpos, the go last, and whether the book answers that go.
+    const std::pair<const char *, bool> cases[] = {
+        {"go wtime 60000 btime 60000", true},
+        {"go movetime 1000", true},
+        {"go ponder wtime 60000 btime 60000", true},
+        {"go wtime 60000 btime 60000 winc 1000 binc 1000 movestogo 20", true},
+        {"go infinite", false},
+        {"go depth 3", false},
+        {"go nodes 5000", false},
+        {"go mate 2", false},
+        {"go wtime 60000 btime 60000 depth 5", false},  // a clock bounded by depth: a test, not a game
+        {"go movetime 1000 nodes 100000", false},
+        {"go", false},              // no clock at all
+        {"go btime 60000", false},  // only the other side's
+        {"setoption name UCI_AnalyseMode value true\ngo wtime 60000 btime 60000", false},
+        {"setoption name UCI_AnalyseMode value true\ngo movetime 1000", false},
+        {"setoption name MultiPV value 3\ngo wtime 60000 btime 60000", false},
+        {"setoption name MultiPV value 3\nsetoption name MultiPV value 1\ngo movetime 1000", true},
+        {"setoption name UCI_AnalyseMode value true\nsetoption name UCI_AnalyseMode value false\ngo movetime 1000",
          true},
     };
-    for (const Case &c : cases) {
+    for (const auto &[lines, book] : cases) {
         uci_begin();
-        send(std::string(c.options) + "\nposition startpos");
+        std::string all = lines;
+        std::size_t go = all.rfind('\n') + 1;  // the last line (npos + 1 is 0)
+        send("position startpos\n" + all.substr(0, go));
         FakeClockScope clock(1000, kJump);  // a timed search stops at its first poll
         fake_clock::on_read(30, [] { uci_accept("stop"); });
-        std::string out = send(c.go);
-        std::string move = best_move(out);
-        EXPECT_EQ(out.find("string book move") != std::string::npos, c.book) << c.options << " / " << c.go << "\n"
-                                                                             << out;
-        EXPECT_EQ(node_count == 0, c.book) << c.options << " / " << c.go;
-        EXPECT_TRUE(is_legal(move)) << out;
+        std::string out = send(all.substr(go));
+        EXPECT_EQ(out.find("string book move") != std::string::npos, book) << lines << "\n" << out;
+        EXPECT_EQ(node_count == 0, book) << lines;
+        EXPECT_TRUE(is_legal(best_move(out))) << out;
     }
 }
 
