@@ -137,7 +137,8 @@ TEST_F(UciLevelGames, EachGameDrawsASeedThatItsLineNamesAndThatReplaysTheGame) {
     // The seed named, set as Level Seed, plays the second game again; a new game keeps it.
     Game replayed = play("setoption name Level Seed value " + seeds[1] + "\nucinewgame");
     EXPECT_EQ(replayed.moves, second.moves);
-    EXPECT_EQ(*replayed.seeds.begin(), "info string level 800 Elo (Skill Level), seed " + seeds[1]);
+    // Named as set, no longer as drawn.
+    EXPECT_EQ(*replayed.seeds.begin() + ", drawn for this game", *second.seeds.begin());
     EXPECT_EQ(play("ucinewgame").moves, second.moves);
     // Back to 0: the game under way goes on by the seed drawn at its ucinewgame; the next draws afresh.
     Game going_on = play("setoption name Level Seed value 0");
