@@ -18,6 +18,7 @@
 #endif
 
 void (*uci_wait_hook)() = nullptr;
+void (*uci_search_hook)() = nullptr;
 
 namespace {
 
@@ -469,6 +470,7 @@ std::int32_t pondered_budget_ms = -1;
 // published, and ponderhit is looked at after, so that a ponderhit the input reader takes in the
 // meantime is never lost.
 void search_started(void *) {
+    if (uci_search_hook != nullptr) uci_search_hook();
     if (pondered_budget_ms < 0) return;
     ponder_budget_ms = pondered_budget_ms;
     if (ponderhit_through >= search_number) engine_start_clock(pondered_budget_ms);

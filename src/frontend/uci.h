@@ -16,6 +16,10 @@ constexpr int UCI_QUEUED = 1;    // the line is for uci_execute, after the lines
 // stop or ponderhit; returns once uci_search_released() holds. Null: the move is given at once.
 extern void (*uci_wait_hook)();
 
+// Called on the engine's thread as the search of a go begins (not a book move's), once every
+// line the go printed before it is out. Null: nothing.
+extern void (*uci_search_hook)();
+
 // Sets up the engine for a conversation: fresh keys, the start position, the default options.
 void uci_begin();
 
