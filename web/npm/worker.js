@@ -307,6 +307,7 @@
       }
     }
 
+    // Instantiates the module, gives it the book and starts the conversation, for start.
     async function begin({ module, ring: shared, book }) {
       const instance = await WebAssembly.instantiate(module, imports);
       exports = instance.exports;
