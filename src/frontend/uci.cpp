@@ -54,7 +54,8 @@ std::int32_t uci_elo = ENGINE_ELO_MAX;
 std::int32_t skill_level = SKILL_LEVEL_MAX;
 std::int32_t level_seed = 0;  // 0: each game draws its own
 std::int32_t multi_pv = 1;
-// The seed drawn for the game under way (0: none yet), which a Level Seed of 0 plays by.
+// The seed drawn for the game under way, as the conversation begins and at each ucinewgame: what a
+// Level Seed of 0 plays by.
 std::uint32_t game_seed = 0;
 char book_path[PLATFORM_PATH_CAPACITY];  // empty: the book beside the program
 int book_is_open = 0;
