@@ -4,7 +4,8 @@
 # Debian's chromium (headless, driven by playwright-core from web/tests' lock file), comparing
 # the engine's lines with the native pocketknight-uci's. Then the consumer page of
 # web/npm/tests/bundlers, bundled by esbuild, vite and webpack installed from npm at the versions
-# its lock file pins, with the tarball and nothing copied by hand, runs in chromium too.
+# its lock file pins, with the tarball and nothing copied by hand, runs in chromium too; TypeScript
+# of the same lock checks a consumer against the package's declarations first.
 # Run alone: .ci/steps/66-npm.sh
 set -euo pipefail
 

@@ -1,18 +1,27 @@
 // The declarations of index.mjs (and of inline.mjs, which has the same): pocketknight's UCI engine
-// in a worker, a line at a time, with typed helpers beside the raw lines.
+// in a worker, a line at a time, with typed helpers beside the raw lines. They need neither the
+// DOM's types nor Node.js's.
+
+/** A URL object (what the DOM and Node.js call URL). */
+export interface UrlLike {
+  readonly href: string;
+}
+
+/** A compiled WebAssembly.Module. */
+export type CompiledModule = object;
 
 export interface EngineOptions {
   /** true: load book.txt beside the worker as the opening book; a string or URL: the book's
    * URL (a page) or path (Node.js), relative to the worker. No book by default. */
-  book?: boolean | string | URL;
+  book?: boolean | string | UrlLike;
   /** 'restart': stop a search by ending the worker and starting another, even where a
    * SharedArrayBuffer could signal it (Node.js, a cross-origin isolated page). */
   stop?: 'flag' | 'restart';
   /** Where worker.js (a classic worker) or worker.mjs (a module worker) is served, when not
    * where the bundle or index.mjs finds it. */
-  workerUrl?: string | URL;
+  workerUrl?: string | UrlLike;
   /** The engine's module, in place of pocketknight.wasm beside the worker. */
-  wasm?: ArrayBuffer | ArrayBufferView | WebAssembly.Module;
+  wasm?: ArrayBuffer | ArrayBufferView | CompiledModule;
 }
 
 /** What a line is waited for by: its first word (or the whole line), a pattern or a test. */
