@@ -145,9 +145,10 @@ export class Engine {
     this.waiters = this.waiters.filter((waiter) => !waiter.test(line) || (waiter.resolve(line), false));
   }
 
-  // Sends one UCI line (uci, isready, setoption ..., position ..., go ..., stop, ponderhit, quit).
+  // Sends one UCI line (uci, isready, setoption ..., position ..., go ..., stop, ponderhit, quit),
+  // or several, each ended by a line end.
   send(line) {
-    if (/^\s*go(\s|$)/.test(`${line}`)) this.searches.push(null);
+    for (const one of `${line}`.split('\n')) if (/^\s*go(\s|$)/.test(one)) this.searches.push(null);
     this.worker.postMessage(`${line}`);
   }
 

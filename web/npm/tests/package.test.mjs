@@ -150,7 +150,7 @@ function checkScenarios(run) {
 // The checks of the wrapper's typed helpers: run(name, options) runs a scenario with an Engine.
 function checkHelpers(run) {
   test('go(limits) resolves with the move, the reply and the last parsed info; onInfo parses', LIMIT, async () => {
-    const { searched, parsed, mate, mated, pondered, stopped, timeout } = await run('typedHelpers');
+    const { searched, parsed, mate, mated, pondered, stopped, own, timeout } = await run('typedHelpers');
     assert.match(searched.bestmove, MOVE);
     assert.match(searched.ponder, MOVE);
     assert.equal(searched.info.depth, 5);
@@ -161,7 +161,8 @@ function checkHelpers(run) {
     assert.equal(mate.bestmove, 'a1a8');
     assert.deepEqual(mate.info.score, { mate: 1 });
     assert.deepEqual(mated, { bestmove: null, ponder: null, info: { depth: 0, score: { mate: 0 } } });
-    for (const result of [pondered, stopped]) assert.match(result.bestmove, MOVE);
+    for (const result of [pondered, stopped, own]) assert.match(result.bestmove, MOVE);
+    assert.equal(own.info.depth, 1);
     assert.equal(timeout, 'pocketknight: no line nothing like this within 50 ms');
   });
 }

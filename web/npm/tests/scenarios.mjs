@@ -176,8 +176,8 @@ export async function analysisFromStart(engine) {
 }
 
 // The wrapper's typed helpers: go(limits) to its result, onInfo's parsed lines, a mate's score,
-// a position with no move, ponder then ponderhit, go infinite then stop, and a wait given a
-// timeout that passes.
+// a position with no move, ponder then ponderhit, go infinite then stop, a go after one sent as a
+// line, and a wait given a timeout that passes.
 export async function typedHelpers(engine) {
   const infos = [];
   engine.onInfo = (info) => infos.push(info);
@@ -198,6 +198,9 @@ export async function typedHelpers(engine) {
   await engine.waitFor(/^info depth 3 /);
   engine.send('stop');
   const stopped = await infinite;
+  // A go sent as a line, with the position in the same message, answers before the go after it.
+  engine.send('position startpos\ngo depth 2');
+  const own = await engine.go({ depth: 1 });
   const timeout = await engine.waitFor('nothing like this', { timeout: 50 }).then(() => null, (error) => error.message);
-  return { searched, parsed, mate, mated, pondered, stopped, timeout };
+  return { searched, parsed, mate, mated, pondered, stopped, own, timeout };
 }
