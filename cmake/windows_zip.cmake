@@ -10,7 +10,7 @@ endif()
 set(windows_zip ${POCKETKNIGHT_PACKAGE_DIR}/${windows_zip_name}.zip)
 add_custom_command(OUTPUT ${windows_zip}
   COMMAND ${CMAKE_COMMAND} -DSTRIP=${CMAKE_STRIP} -DSTAGE=${CMAKE_BINARY_DIR}/windows-zip -DNAME=${windows_zip_name}
-    -DZIP=${windows_zip} "-DPROGRAMS=$<TARGET_FILE:pocketknight_uci>;$<TARGET_FILE:pocketknight_console>;$<TARGET_FILE:pocketknight>"
+    -DZIP=${windows_zip} -DVERSION=${PROJECT_VERSION} "-DPROGRAMS=$<TARGET_FILE:pocketknight_uci>;$<TARGET_FILE:pocketknight_console>;$<TARGET_FILE:pocketknight>"
     "-DTEXTS=${PROJECT_SOURCE_DIR}/packaging/windows/README.txt;${PROJECT_SOURCE_DIR}/LICENSE;${PROJECT_SOURCE_DIR}/data/OPENINGS-LICENSE.txt;${PROJECT_SOURCE_DIR}/packaging/windows/RUNTIME-LICENSE.txt"
     -DBOOK=${PROJECT_SOURCE_DIR}/data/book.txt -DHEADER=${PROJECT_SOURCE_DIR}/include/pocketknight/engine_host.h
     -P ${PROJECT_SOURCE_DIR}/packaging/windows/stage.cmake

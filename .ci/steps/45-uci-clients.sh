@@ -5,8 +5,9 @@
 #    and debug log and polyglot's log are checked, every go ponder answered after its ponderhit
 #    or stop, no time lost (tests/gui/xboard_match.py --uci --ponder).
 # 2. node-uci, a UCI client library from npm, drives clocked games from FEN positions with
-#    analysis (go infinite, then stop), then a game in which the engine ponders as lichess-bot
-#    drives it (ponderhit on a hit; on a miss stop, position and go in one write); chess.js
+#    analysis (go infinite, then stop), then a game in which the engine ponders (on a hit
+#    ponderhit, and a score must come after it, as python-chess and lichess-bot need; on a miss
+#    stop, position and go, by turns in one write and as python-chess sends them); chess.js
 #    checks every move (tests/uci-client).
 # Both run at once when the machine has four cores or more. Run alone:
 #   .ci/steps/45-uci-clients.sh            (logs stay in build/uci-match and build/uci-client.log)

@@ -112,8 +112,9 @@ typedef struct EngineProgress {
 
 /* What the caller hears of a search; any hook may be null, and none changes what is searched.
  * started runs once when a search (not a book move) begins, on the searching thread, after the
- * search's clock is set up; iteration after every finished iteration of every line; progress
- * about once a second while it runs. Only timed hooks get elapsed times: each costs a clock
+ * search's clock is set up; iteration after every finished iteration of every line and, at a
+ * level, once more for the lines of the last finished iteration with the line it plays as line 1
+ * (the others after it, best first); progress about once a second while it runs. Only timed hooks get elapsed times: each costs a clock
  * read. context is handed back to every hook. */
 typedef struct EngineHooks {
     void *context;

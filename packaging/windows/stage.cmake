@@ -1,6 +1,7 @@
 # Lays out the Windows release in STAGE/NAME and packs it into ZIP (cmake -P, from the build):
-# PROGRAMS stripped, TEXTS with Windows line ends and a .txt name, BOOK as it is, HEADER under
-# include/pocketknight/ for hosts of their own.
+# PROGRAMS stripped, TEXTS with Windows line ends, @VERSION@ as VERSION and a .txt name, BOOK as it
+# is, HEADER under include/pocketknight/ for hosts of their own.
+cmake_policy(SET CMP0053 NEW)  # "@VERSION@" below is text, not a variable
 set(folder ${STAGE}/${NAME})
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${folder}/include/pocketknight)
@@ -13,6 +14,7 @@ foreach(text IN LISTS TEXTS)
   file(READ ${text} content)
   string(REPLACE "\r\n" "\n" content "${content}")
   string(REPLACE "\n" "\r\n" content "${content}")
+  string(REPLACE "@VERSION@" "${VERSION}" content "${content}")
   file(WRITE ${folder}/${name}.txt "${content}")
 endforeach()
 file(COPY ${BOOK} DESTINATION ${folder})

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform.h"
 #include "pocketknight/engine.h"
@@ -17,6 +18,7 @@
 #endif
 
 void (*uci_wait_hook)() = nullptr;
+void (*uci_search_hook)() = nullptr;
 
 namespace {
 
@@ -44,13 +46,17 @@ constexpr int OUTPUT_CAPACITY = 512;
 
 int own_book = 1;
 int ponder_allowed = 0;  // the Ponder option: the GUI's to set; a search never depends on it
+int analyse_mode = 0;    // UCI_AnalyseMode: the GUI analyses, so the book keeps out
 std::int32_t move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
 // The strength options and MultiPV.
 int limit_strength = 0;
 std::int32_t uci_elo = ENGINE_ELO_MAX;
 std::int32_t skill_level = SKILL_LEVEL_MAX;
-std::int32_t level_seed = 0;
+std::int32_t level_seed = 0;  // 0: each game draws its own
 std::int32_t multi_pv = 1;
+// The seed drawn for the game under way, as the conversation begins and at each ucinewgame: what a
+// Level Seed of 0 plays by.
+std::uint32_t game_seed = 0;
 char book_path[PLATFORM_PATH_CAPACITY];  // empty: the book beside the program
 int book_is_open = 0;
 int book_reported = 0;  // the missing book was reported once for the path set
@@ -80,6 +86,14 @@ int search_pondering = 0;
 
 char output[OUTPUT_CAPACITY];
 int output_length = 0;
+
+// The info lines of the latest iteration the search of the go under way reported (its line 1 and
+// those after it), to say again to a client that heard them before its ponderhit: python-chess,
+// and lichess-bot through it, keep only what a pondering engine says after ponderhit. Whether
+// the latest was printed once that ponderhit had been read.
+char said[ENGINE_LINES_MAX][OUTPUT_CAPACITY];
+int said_count = 0;
+int said_after_hit = 0;
 
 // Returns c in lower case (ASCII).
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -189,6 +203,7 @@ void handle_uci() {
     engine_print("id author the pocketknight developers\n");
     engine_print("option name OwnBook type check default true\n");
     engine_print("option name Ponder type check default false\n");
+    engine_print("option name UCI_AnalyseMode type check default false\n");
     engine_print("option name BookFile type string default %s\n", current_book_path(path) ? path : "book.txt");
     engine_print("option name Move Overhead type spin default %d min 0 max %d\n", MOVE_OVERHEAD_DEFAULT,
                  MOVE_OVERHEAD_MAX);
@@ -268,6 +283,8 @@ void handle_setoption(const char *p) {
         set_check_option(&own_book, "OwnBook", value, value_end);
     } else if (words_match(name, name_end, "Ponder")) {
         set_check_option(&ponder_allowed, "Ponder", value, value_end);
+    } else if (words_match(name, name_end, "UCI_AnalyseMode")) {
+        set_check_option(&analyse_mode, "UCI_AnalyseMode", value, value_end);
     } else if (words_match(name, name_end, "BookFile")) {
         if (value_length >= PLATFORM_PATH_CAPACITY) {
             engine_print("info string BookFile: the path is longer than %d characters\n", PLATFORM_PATH_CAPACITY - 1);
@@ -377,8 +394,20 @@ void add_counts(std::int32_t node_count_so_far, std::int32_t elapsed_ms) {
     output_add(" nodes %u nps %llu time %d", nodes, static_cast<unsigned long long>(nps), elapsed);
 }
 
-// Prints the report of one finished iteration as an info line.
+// Returns 1 when the ponderhit of the search under way has been read.
+bool ponderhit_read() { return search_pondering && ponderhit_through >= search_number; }
+
+// Says the lines of the latest iteration again, when the client heard them before its ponderhit.
+void say_again_after_ponderhit() {
+    if (said_after_hit || !ponderhit_read()) return;
+    said_after_hit = 1;
+    for (int k = 0; k < said_count; ++k) engine_print("%s\n", said[k]);
+}
+
+// Prints the report of one finished iteration as an info line, and keeps it to say again.
 void report_iteration(void *, const EngineIteration *report) {
+    // Read before printing: a ponderhit read by then was sent before the client heard this line.
+    int after_hit = ponderhit_read();
     output_start();
     output_add("info depth %d ", report->depth);
     if (multi_pv > 1) output_add("multipv %d ", report->line);
@@ -391,12 +420,16 @@ void report_iteration(void *, const EngineIteration *report) {
     add_counts(report->nodes, report->elapsed_ms);
     output_add(" pv");
     for (int j = 0; j < report->pv_length; ++j) output_add(" %s", uci_move_text(report->pv[j]));
+    if (report->line == 1) said_count = 0;
+    if (said_count < ENGINE_LINES_MAX) std::memcpy(said[said_count++], output, sizeof output);
+    said_after_hit = after_hit;
     output_send();
 }
 
 // Prints the progress of a long search as an info line: the iteration under way and, once the
 // search has run CURRMOVE_AFTER_MS, the root move it is on.
 void report_progress(void *, const EngineProgress *report) {
+    say_again_after_ponderhit();
     output_start();
     output_add("info depth %d", report->depth);
     if (report->elapsed_ms >= CURRMOVE_AFTER_MS && report->move != 0)
@@ -438,9 +471,47 @@ std::int32_t pondered_budget_ms = -1;
 // published, and ponderhit is looked at after, so that a ponderhit the input reader takes in the
 // meantime is never lost.
 void search_started(void *) {
+    if (uci_search_hook != nullptr) uci_search_hook();
     if (pondered_budget_ms < 0) return;
     ponder_budget_ms = pondered_budget_ms;
     if (ponderhit_through >= search_number) engine_start_clock(pondered_budget_ms);
+}
+
+// Returns a fresh seed for a game's level, 1 to SEED_MAX (a Level Seed that replays it): the
+// clocks and where the stack lies, mixed, so that games and programs started apart differ.
+std::uint32_t drawn_seed() {
+    static std::uint32_t draws = 0;
+    int here = 0;
+    std::uint64_t x = (std::uint64_t{platform_tick()} << 32) ^ static_cast<std::uint64_t>(std::time(nullptr)) ^
+                      reinterpret_cast<std::uintptr_t>(&here) ^ (std::uint64_t{++draws} * 0x9E3779B97F4A7C15u);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    x ^= x >> 31;
+    return 1 + static_cast<std::uint32_t>(x % static_cast<std::uint32_t>(SEED_MAX));
+}
+
+// Notes whether the words of a go line ask for a search that waits for its stop or ponderhit.
+void note_open_ended(const char *p) {
+    search_open_ended = search_pondering = 0;
+    for (p = skip_blanks(p); *p != '\0'; p = skip_blanks(word_end(p))) {
+        const char *e = word_end(p);
+        if (word_is(p, e, "infinite")) search_open_ended = 1;
+        if (word_is(p, e, "ponder")) search_pondering = 1;
+    }
+}
+
+// Holds the move of a go infinite or go ponder that has ended before its stop or ponderhit, as
+// the protocol asks, when the program can wait; then says the latest lines again after a ponderhit.
+void wait_for_release() {
+    if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
+    say_again_after_ponderhit();
+}
+
+// Ends the go with move_text after its wait, if any.
+void end_go(const char *move_text) {
+    wait_for_release();
+    search_open_ended = search_pondering = 0;
+    send_best_move(move_text);
 }
 
 // Numbers the search of the go line now carried out and gives it the stop that was read for it.
@@ -455,9 +526,11 @@ void begin_search_of_go() {
 // Reads the go command's limits, searches and prints bestmove.
 void handle_go(const char *p) {
     begin_search_of_go();
+    said_count = said_after_hit = 0;
     if (position_refused) {
+        note_open_ended(p);
         engine_print("info string go: the last position was refused; no move until a position is accepted\n");
-        send_best_move("0000");
+        end_go("0000");
         return;
     }
 
@@ -513,11 +586,18 @@ void handle_go(const char *p) {
         p = v_end;
     }
 
-    // Step 2. A position with no legal move has nothing to search.
+    search_open_ended = infinite;
+    search_pondering = ponder;
+
+    // Step 2. A position with no legal move has nothing to search; its score is said again after
+    // a ponderhit, as a search's lines are.
     EngineMove legal[ENGINE_MOVE_LIST_CAPACITY];
     if (engine_legal_moves(legal) == 0) {
-        engine_print("info depth 0 score %s\n", engine_in_check() ? "mate 0" : "cp 0");
-        send_best_move("0000");
+        std::snprintf(said[0], sizeof said[0], "info depth 0 score %s", engine_in_check() ? "mate 0" : "cp 0");
+        said_count = 1;
+        said_after_hit = ponderhit_read();
+        engine_print("%s\n", said[0]);
+        end_go("0000");
         return;
     }
 
@@ -538,8 +618,6 @@ void handle_go(const char *p) {
         engine_print("info string go: no time for %s and no other limit; searching %d ms\n",
                      us == ENGINE_WHITE ? "white (wtime)" : "black (btime)", budget);
     }
-    search_open_ended = infinite;
-    search_pondering = ponder;
 
     EngineSearch search = ENGINE_SEARCH_DEFAULTS;
     search.depth = SEARCH_DEPTH_MAX;
@@ -558,8 +636,12 @@ void handle_go(const char *p) {
     search.clock_held = budget < 0 || ponder;
     pondered_budget_ms = ponder ? budget : -1;
 
-    // Step 5. The book only for a game from the start position, and only with OwnBook.
-    if (own_book && game_from_start)
+    // Step 5. The book only for a game from the start position, with OwnBook, and only for a move
+    // played on a clock (the mover's or movetime): never for analysis (UCI_AnalyseMode, infinite,
+    // several lines) nor for a search bounded by depth, nodes or mate.
+    bool played =
+        (clock[us] != UNSET || move_time != UNSET) && !infinite && depth == UNSET && nodes == UNSET && mate == UNSET;
+    if (own_book && game_from_start && played && !analyse_mode && multi_pv == 1)
         open_book();
     else
         close_book();
@@ -567,15 +649,16 @@ void handle_go(const char *p) {
     // Step 6. The level and the lines, then the search, then the wait of an open-ended one that
     // ended by itself.
     std::int32_t elo = level_in_force();
+    std::uint32_t seed = level_seed != 0 ? static_cast<std::uint32_t>(level_seed) : game_seed;
     if (elo != ENGINE_FULL_STRENGTH)
-        engine_print("info string level %d Elo (%s), seed %d\n", elo, limit_strength ? "UCI_Elo" : "Skill Level",
-                     level_seed);
+        engine_print("info string level %d Elo (%s), seed %u%s\n", elo, limit_strength ? "UCI_Elo" : "Skill Level",
+                     seed, level_seed != 0 ? "" : ", drawn for this game");
     search.lines = multi_pv;
     search.elo = elo;
-    search.seed = static_cast<std::uint32_t>(level_seed);
+    search.seed = seed;
     constexpr EngineHooks hooks = {nullptr, &search_started, &report_iteration, &report_progress, 1};
     EngineMove m = engine_search(&search, &hooks);
-    if ((search_open_ended || search_pondering) && !uci_search_released() && uci_wait_hook != nullptr) uci_wait_hook();
+    wait_for_release();
 
     if (m == 0) m = legal[0];
     ponder_budget_ms = -1;
@@ -591,11 +674,13 @@ void uci_begin() {
     position_refused = 0;
     own_book = 1;
     ponder_allowed = 0;
+    analyse_mode = 0;
     move_overhead_ms = MOVE_OVERHEAD_DEFAULT;
     limit_strength = 0;
     uci_elo = ENGINE_ELO_MAX;
     skill_level = SKILL_LEVEL_MAX;
     level_seed = 0;
+    game_seed = drawn_seed();
     multi_pv = 1;
     book_path[0] = '\0';
     close_book();
@@ -650,6 +735,7 @@ int uci_execute(const char *line) {
     } else if (word_is(p, e, "ucinewgame")) {
         engine_new_game();
         game_from_start = 1;
+        game_seed = drawn_seed();
     } else if (word_is(p, e, "quit")) {
         close_book();
         return 0;
@@ -667,4 +753,10 @@ int uci_take_line(const char *line) { return uci_accept(line) == UCI_QUEUED ? uc
 int uci_search_released() {
     if (stopped_through >= search_number) return 1;
     return search_pondering && !search_open_ended && ponderhit_through >= search_number;
+}
+
+std::uint32_t uci_game_seed() { return game_seed; }
+
+void uci_set_game_seed(std::uint32_t seed) {
+    if (seed != 0) game_seed = seed;
 }

@@ -6,6 +6,8 @@
 // With one thread, uci_take_line does both.
 #pragma once
 
+#include <cstdint>
+
 // What uci_accept returns.
 constexpr int UCI_ANSWERED = 0;  // the line was dealt with; nothing more to do
 constexpr int UCI_QUEUED = 1;    // the line is for uci_execute, after the lines before it
@@ -13,6 +15,10 @@ constexpr int UCI_QUEUED = 1;    // the line is for uci_execute, after the lines
 // Called on the engine's thread when an open-ended search (go infinite, go ponder) ends before
 // stop or ponderhit; returns once uci_search_released() holds. Null: the move is given at once.
 extern void (*uci_wait_hook)();
+
+// Called on the engine's thread as the search of a go begins (not a book move's), once every
+// line the go printed before it is out. Null: nothing.
+extern void (*uci_search_hook)();
 
 // Sets up the engine for a conversation: fresh keys, the start position, the default options.
 void uci_begin();
@@ -28,3 +34,8 @@ int uci_take_line(const char *line);
 
 // Returns 1 when the search that is running may give its move: stop, quit or (pondering) ponderhit came.
 int uci_search_released();
+
+// The seed a Level Seed of 0 plays the game under way by: drawn as the conversation begins and at
+// each ucinewgame. Setting it (not to 0) carries a game over to another copy of the engine.
+std::uint32_t uci_game_seed();
+void uci_set_game_seed(std::uint32_t seed);

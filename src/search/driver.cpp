@@ -38,9 +38,10 @@ namespace {
 // The score below every line's: a root search that returns it found no move left.
 constexpr std::int32_t NO_LINE = -MATE_SCORE - 1;
 
-// One set of root lines: each line's score and principal variation, best first.
+// One set of root lines: their iteration's depth, each line's score and principal variation, best first.
 struct LineSet {
     int count;
+    std::int32_t depth;
     std::int32_t score[LINES_CAPACITY];
     std::int32_t length[LINES_CAPACITY];
     Move pv[LINES_CAPACITY][PLY_CAPACITY];
@@ -53,8 +54,11 @@ LineSet finished;
 // How many lines of the iteration under way are found.
 int found_now = 0;
 
-// The hooks of the search under way, for its progress reports.
+// The hooks of the search under way, for its progress reports and a level's choice.
 const EngineHooks *progress_hooks = nullptr;
+
+// Which line of the last finished iteration a level plays.
+int chosen = 0;
 
 // Returns 1 when a strength level plays the search under way.
 inline bool levelled() { return LINES_AND_LEVELS && search_state.levelled; }
@@ -136,8 +140,25 @@ void follow_line(int k) {
 // Leaves the move to play in pv_table[0]: the level's choice among the finished lines, or the best.
 void play_finished() {
     int k = levelled() ? strength_choose_line(search_state.plan, finished.score, finished.count) : 0;
+    chosen = k;
     std::memcpy(pv_table[0], finished.pv[k], sizeof pv_table[0]);
     pv_length[0] = finished.length[k];
+}
+
+// Reports a level's choice once more as the last finished iteration's lines, the chosen line
+// first and then the others best first, as many as the caller asked for: a client takes the
+// last line 1 as the score of the move played.
+void report_choice() {
+    if (!levelled() || finished.count == 0) return;
+    int shown = search_state.lines_reported < finished.count ? search_state.lines_reported : finished.count;
+    for (int line = 0, next = 0; line < shown; ++line) {
+        int k = chosen;
+        if (line > 0) {
+            if (next == chosen) ++next;
+            k = next++;
+        }
+        report_line(*progress_hooks, line + 1, finished.depth, finished.score[k], finished.pv[k], finished.length[k]);
+    }
 }
 
 // Sets up the search that request asks for, from the tick now: its state, its clock and its
@@ -208,11 +229,13 @@ void deepen(const EngineHooks &hooks) {
         root_excluded_count = 0;
         if (keeps_lines()) {
             current.count = found_now;
+            current.depth = d;
             finished = current;
         }
         if (is_mate_score(best)) break;
     }
     if (keeps_lines()) play_finished();
+    report_choice();
 }
 
 // After a time-out, with the position restored: a level, whose choice must not depend on how far
@@ -223,6 +246,7 @@ void settle() {
     if (!keeps_lines()) return;  // one line: the search of it left its best move so far
     if (levelled() && finished.count > 0) {
         play_finished();
+        report_choice();
     } else if (found_now > 0) {
         std::memcpy(pv_table[0], current.pv[0], sizeof pv_table[0]);
         pv_length[0] = current.length[0];

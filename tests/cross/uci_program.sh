@@ -159,6 +159,8 @@ clock)
 zip)
     zip_file=$(ls "$build"/pocketknight-*-win??.zip) || exit 1
     name=$(basename "$zip_file" .zip)
+    version=${name#pocketknight-}
+    version=${version%-win??}
     parent="$work/Program Files/Šachy ♞ échecs"
     mkdir -p "$parent" "$work/elsewhere"
     (cd "$parent" && cmake -E tar xf "$zip_file") || exit 1
@@ -172,6 +174,10 @@ zip)
     fi
     for file in $want; do
         grep -qF "\`$file\`" "$source_dir/README.md" || { echo "FAIL: README.md does not name $file"; ok=1; }
+        grep -qF "  $file" "$folder/README.txt" || { echo "FAIL: README.txt does not list $file"; ok=1; }
+    done
+    for zip in win64 win32; do
+        grep -qF "pocketknight-$version-$zip.zip" "$folder/README.txt" || { echo "FAIL: README.txt names no $zip zip"; ok=1; }
     done
     # The UCI program names the book beside it, in the Windows form of that path, and plays from it.
     work="$work/elsewhere"
@@ -180,7 +186,7 @@ zip)
     windows_path="Z:$(printf '%s' "$folder/book.txt" | tr / '\\')"
     [ "$line" = "option name BookFile type string default $windows_path" ] ||
         { echo "FAIL: not the book beside the exe: $line"; ok=1; }
-    send 'position startpos' && send 'go depth 5' && expect 'bestmove *' || exit 1
+    send 'position startpos' && send 'go wtime 60000 btime 60000' && expect 'bestmove *' || exit 1
     # A book move: its one info line names it, with no search lines, and the reply it expects.
     if ! [[ $line =~ ^bestmove\ (e2e4|d2d4|c2c4|g1f3)(\ ponder\ [a-h][1-8][a-h][1-8])?$ ]] ||
         grep -q '^info depth ' "$work/got" || ! grep -q '^info .*string book move$' "$work/got"; then

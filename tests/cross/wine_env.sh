@@ -11,3 +11,9 @@ else
 fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+# Wine turns Unix file names into Windows ones by the locale's character set: a UTF-8 one, so
+# that folders named beyond ASCII open (Wine.book_non_ascii_dir) however the caller's is set.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+*UTF-8* | *utf8* | *UTF8* | *utf-8*) ;;
+*) export LC_ALL=C.UTF-8 ;;
+esac

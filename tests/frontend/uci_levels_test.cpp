@@ -1,6 +1,7 @@
 // The UCI strength options and MultiPV: their values and errors, the level said at go, a level's
 // moves under its seed, and the lines a search of several prints.
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 namespace {
 
 using UciLevels = UciSession;
+
+// The end of a level's line when it plays by the seed drawn for the game.
+const std::regex drawn(R"(seed [1-9]\d*, drawn for this game$)");
 
 TEST_F(UciLevels, TheOptionsTakeTheirValuesAndBadOnesAreNamedAndIgnored) {
     // Each line, then the level go announces (empty: full strength, nothing said).
@@ -52,7 +56,9 @@ TEST_F(UciLevels, TheOptionsTakeTheirValuesAndBadOnesAreNamedAndIgnored) {
         EXPECT_EQ(send(c.line), c.reply) << c.line;
         std::string out = send("go depth 1");
         auto said = lines_starting(out, "info string level");
-        EXPECT_EQ(said.empty() ? "" : said[0] + "\n", c.level) << c.line;
+        // A Level Seed of 0 plays by the seed drawn for the game, which the line names.
+        std::string level = said.empty() ? "" : std::regex_replace(said[0], drawn, "seed 0") + "\n";
+        EXPECT_EQ(level, c.level) << c.line;
     }
 }
 
@@ -119,6 +125,106 @@ TEST_F(UciLevelGames, ALevelsMovesComeBackUnderItsSeedAndChangeWithIt) {
         // At full strength the engine plays its own moves, which the level does not.
         EXPECT_NE(self_play("", 24, "go depth 4"), first) << level;
     }
+}
+
+TEST_F(UciLevelGames, EachGameDrawsASeedThatItsLineNamesAndThatReplaysTheGame) {
+    // Plays a game of 16 half-moves at a level from a new game (ucinewgame, or none: the first
+    // game of the conversation); returns the moves and the seeds the level lines named.
+    struct Game {
+        std::vector<std::string> moves;
+        std::set<std::string> seeds;
+    };
+    auto play = [&](const std::string &setup) {
+        send(setup);
+        Game game;
+        std::string played;
+        for (int i = 0; i < 16; ++i) {
+            std::string out = send("position startpos moves" + played + "\ngo wtime 60000 btime 60000");
+            for (const std::string &line : lines_starting(out, "info string level ")) game.seeds.insert(line);
+            game.moves.push_back(best_move(out));
+            played += " " + game.moves.back();
+        }
+        return game;
+    };
+    FakeClockScope clock(1000, 0);
+    uci_begin();
+    send("setoption name OwnBook value false\nsetoption name Skill Level value 4");
+    Game first = play("");
+    Game second = play("ucinewgame");
+    Game third = play("ucinewgame");
+    std::smatch m;
+    std::vector<std::string> seeds;
+    for (const Game *game : {&first, &second, &third}) {
+        ASSERT_EQ(game->seeds.size(), 1u);  // one seed for every move of a game
+        const std::string &line = *game->seeds.begin();
+        ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(seed (\d+), drawn for this game$)"))) << line;
+        seeds.push_back(m[1]);
+    }
+    EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_NE(seeds[1], seeds[2]);
+    EXPECT_NE(first.moves, second.moves);
+
+    // The seed named, set as Level Seed, plays the second game again; a new game keeps it.
+    Game replayed = play("setoption name Level Seed value " + seeds[1] + "\nucinewgame");
+    EXPECT_EQ(replayed.moves, second.moves);
+    // Named as set, no longer as drawn.
+    EXPECT_EQ(*replayed.seeds.begin() + ", drawn for this game", *second.seeds.begin());
+    EXPECT_EQ(play("ucinewgame").moves, second.moves);
+    // Back to 0: the game under way goes on by the seed drawn at its ucinewgame; the next draws afresh.
+    Game going_on = play("setoption name Level Seed value 0");
+    ASSERT_EQ(going_on.seeds.size(), 1u);
+    EXPECT_TRUE(std::regex_search(*going_on.seeds.begin(), drawn));
+    EXPECT_EQ(play("").seeds, going_on.seeds);
+    EXPECT_NE(play("ucinewgame").seeds, going_on.seeds);
+}
+
+TEST_F(UciLevels, ALevelReportsTheLineItPlaysLastWithTheBestLineAmongSeveral) {
+    // At a level the last score lines before bestmove are the line it plays (multipv 1, or the
+    // only line), then with MultiPV the other lines of that iteration, the best first.
+    static const std::regex row(
+        R"(^info depth (\d+) (?:multipv (\d+) )?score (\S+ -?\d+) .* pv ((\S+)(?: (\S+))?.*)$)");
+    struct Line {
+        int depth, multipv;
+        std::string score, pv, first, second;
+    };
+    int chose_another = 0;
+    for (int lines : {1, 3}) {
+        for (int seed = 1; seed <= 12; ++seed) {
+            uci_begin();
+            send(
+                "setoption name OwnBook value false\nsetoption name Skill Level value 2\nsetoption name Level Seed "
+                "value " +
+                std::to_string(seed) + "\nsetoption name MultiPV value " + std::to_string(lines));
+            FakeClockScope clock(1000, 0);
+            std::string out = send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5\ngo wtime 60000 btime 60000");
+            std::vector<Line> said;
+            for (const std::string &text : lines_starting(out, "info depth ")) {
+                std::smatch m;
+                if (!std::regex_match(text, m, row)) continue;
+                said.push_back({std::stoi(m[1]), m[2].matched ? std::stoi(m[2]) : 1, m[3], m[4], m[5], m[6]});
+            }
+            ASSERT_GE(said.size(), static_cast<std::size_t>(2 * lines)) << out;
+            // The last lines: the choice, reported as the last finished iteration's lines.
+            std::vector<Line> choice(said.end() - lines, said.end());
+            const Line &played = choice[0];
+            EXPECT_EQ(played.multipv, 1) << out;
+            EXPECT_EQ(best_move(out), played.first) << out;
+            EXPECT_EQ(ponder_move(out), played.second) << out;
+            // The same iteration as reported while it ran: its best line is among the choice's.
+            std::vector<Line> iteration;
+            for (auto l = said.begin(); l != said.end() - lines; ++l)
+                if (l->depth == played.depth) iteration.push_back(*l);
+            ASSERT_EQ(iteration.size(), static_cast<std::size_t>(lines)) << out;
+            if (iteration[0].pv == played.pv) continue;
+            ++chose_another;
+            EXPECT_NE(played.score, iteration[0].score) << out;
+            if (lines > 1) {
+                EXPECT_EQ(choice[1].pv, iteration[0].pv) << out;
+                EXPECT_EQ(choice[1].score, iteration[0].score) << out;
+            }
+        }
+    }
+    EXPECT_GT(chose_another, 2);  // the cases that show the difference were met
 }
 
 TEST_F(UciLevels, MultiPvPrintsEachLineOfEachIterationNumberedBestFirst) {

@@ -1,8 +1,10 @@
 // The UCI front end through scripted lines: the handshake and options, positions and their
 // errors, the search reports against the console's thinking table, the limits of go under a
 // clock the test controls, stop and ponderhit during a search, the book, and bad input.
+#include <algorithm>
 #include <cstring>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,7 @@ TEST_F(UciHandshake, UciNamesTheEngineAndItsOptions) {
               "id author the pocketknight developers\n"
               "option name OwnBook type check default true\n"
               "option name Ponder type check default false\n"
+              "option name UCI_AnalyseMode type check default false\n"
               "option name BookFile type string default " +
                   book_dir_ + "book.txt\n" +
                   "option name Move Overhead type spin default 30 min 0 max 5000\n"
@@ -111,6 +114,9 @@ TEST_F(UciHandshake, OptionsAreSetAndBadOnesReported) {
         {"setoption name Ponder value true", ""},
         {"setoption name Ponder value false", ""},
         {"setoption name Ponder value 1", "info string Ponder takes true or false, not '1'\n"},
+        {"setoption name UCI_AnalyseMode value true", ""},
+        {"setoption name uci_analysemode value False", ""},
+        {"setoption name UCI_AnalyseMode value on", "info string UCI_AnalyseMode takes true or false, not 'on'\n"},
         {"setoption name Hash value 64", "info string unknown option: Hash\n"},
         {"setoption name Clear Hash", "info string unknown option: Clear Hash\n"},
         {"setoption OwnBook true", "info string setoption needs: name NAME [value VALUE]\n"},
@@ -453,7 +459,7 @@ TEST_F(UciSearch, TheBookAnswersOnlyAGameFromTheStartPosition) {
     write_book("d2d4 d7d5\n", "other.txt");
     struct Case {
         const char *setup;
-        const char *reply;  // the whole reply of go depth 1: one info line, then the move and its expected reply
+        const char *reply;  // the whole reply of a go on the clock: one info line, then the move and its expected reply
     } cases[] = {
         {"position startpos", "info score cp 0 pv e2e4 e7e5 string book move\nbestmove e2e4 ponder e7e5\n"},
         {"position startpos moves e2e4 e7e5",
@@ -473,18 +479,59 @@ TEST_F(UciSearch, TheBookAnswersOnlyAGameFromTheStartPosition) {
         std::string setup = std::regex_replace(c.setup, std::regex("OTHER"), book_dir_ + "other.txt");
         setup = std::regex_replace(setup, std::regex("START"), kStartFen);
         uci_begin();
-        std::string out = send(setup + "\ngo depth 1");
+        send(setup);
+        FakeClockScope clock(1000, kJump);  // a search stops at its first poll
+        std::string out = send("go wtime 60000 btime 60000");
         if (c.reply != nullptr) {
             EXPECT_EQ(out, c.reply) << c.setup;
         } else {
-            EXPECT_EQ(uci_iterations(out).size(), 1u) << c.setup << "\n" << out;
+            EXPECT_EQ(out.find("book move"), std::string::npos) << c.setup << "\n" << out;
+            EXPECT_EQ(node_count, 256) << c.setup << "\n" << out;
             EXPECT_TRUE(is_legal(best_move(out))) << out;
         }
     }
 }
 
+TEST_F(UciSearch, TheBookAnswersOnlyAMovePlayedOnAClockAndNeverAnalysis) {
+    write_book("e2e4 e7e5\nd2d4 d7d5\n");
+    // The lines after position startpos, the go last, and whether the book answers that go.
+    const std::pair<const char *, bool> cases[] = {
+        {"go wtime 60000 btime 60000", true},
+        {"go movetime 1000", true},
+        {"go ponder wtime 60000 btime 60000", true},
+        {"go wtime 60000 btime 60000 winc 1000 binc 1000 movestogo 20", true},
+        {"go infinite", false},
+        {"go depth 3", false},
+        {"go nodes 5000", false},
+        {"go mate 2", false},
+        {"go wtime 60000 btime 60000 depth 5", false},  // a clock bounded by depth: a test, not a game
+        {"go movetime 1000 nodes 100000", false},
+        {"go", false},              // no clock at all
+        {"go btime 60000", false},  // only the other side's
+        {"setoption name UCI_AnalyseMode value true\ngo wtime 60000 btime 60000", false},
+        {"setoption name UCI_AnalyseMode value true\ngo movetime 1000", false},
+        {"setoption name MultiPV value 3\ngo wtime 60000 btime 60000", false},
+        {"setoption name MultiPV value 3\nsetoption name MultiPV value 1\ngo movetime 1000", true},
+        {"setoption name UCI_AnalyseMode value true\nsetoption name UCI_AnalyseMode value false\ngo movetime 1000",
+         true},
+    };
+    for (const auto &[lines, book] : cases) {
+        uci_begin();
+        std::string all = lines;
+        std::size_t go = all.rfind('\n') + 1;  // the last line (npos + 1 is 0)
+        send("position startpos\n" + all.substr(0, go));
+        FakeClockScope clock(1000, kJump);  // a timed search stops at its first poll
+        fake_clock::on_read(30, [] { uci_accept("stop"); });
+        std::string out = send(all.substr(go));
+        EXPECT_EQ(out.find("string book move") != std::string::npos, book) << lines << "\n" << out;
+        EXPECT_EQ(node_count == 0, book) << lines;
+        EXPECT_TRUE(is_legal(best_move(out))) << out;
+    }
+}
+
 TEST_F(UciSearch, AMissingBookIsReportedOnceAndTheEngineSearches) {
-    std::string out = send("position startpos\ngo depth 1\ngo depth 1");
+    FakeClockScope clock(1000, kJump);
+    std::string out = send("position startpos\ngo movetime 1000\ngo wtime 1000 btime 1000");
     EXPECT_EQ(lines_starting(out, "info string no opening book at " + book_dir_ + "book.txt").size(), 1u) << out;
     EXPECT_EQ(lines_starting(out, "bestmove ").size(), 2u);
     EXPECT_EQ(send("setoption name BookFile value /nonexistent/book file.txt"),
@@ -643,34 +690,144 @@ TEST_F(UciStop, InfiniteSearchesRunUntilStopAndIsreadyIsAnsweredMeanwhile) {
 }
 
 TEST_F(UciStop, AnOpenEndedSearchThatEndsByItselfWaitsForStop) {
-    // A mate in one ends the deepening at once; the move must wait for stop (or, pondering, ponderhit).
+    // A mate in one ends the deepening at once, and a position with no legal move (or a refused
+    // one) has nothing to search; the move must wait for stop (or, pondering, ponderhit).
     static int waits;
     static const char *release;
+    static std::size_t said_at_wait;
+    static ScriptHost *host;
+    host = &host_;
     uci_wait_hook = [] {
         ++waits;
+        said_at_wait = host->output().size();
         EXPECT_EQ(uci_search_released(), 0);
         uci_accept(release);
         EXPECT_EQ(uci_search_released(), 1);
     };
+    const char *const mate = "fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1";
+    const char *const mated = "startpos moves f2f3 e7e5 g2g4 d8h4";
+    const char *const stalemate = "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+    const char *const refused = "fen 6k1/8/8/8/8/8/r7/1r4K1 b - - 0 1";
     struct Case {
+        const char *position;
         const char *go;
         const char *release;
         int waits;
+        const char *move;
     } cases[] = {
-        {"go infinite", "stop", 1}, {"go", "stop", 0},         {"go ponder wtime 9000", "ponderhit", 1},
-        {"go ponder", "stop", 1},   {"go depth 3", "stop", 0}, {"go wtime 9000", "stop", 0},
+        {mate, "go infinite", "stop", 1, "a1a8"},
+        {mate, "go", "stop", 0, "a1a8"},
+        {mate, "go ponder wtime 9000", "ponderhit", 1, "a1a8"},
+        {mate, "go ponder", "stop", 1, "a1a8"},
+        {mate, "go depth 3", "stop", 0, "a1a8"},
+        {mate, "go wtime 9000", "stop", 0, "a1a8"},
+        {mated, "go infinite", "stop", 1, "0000"},
+        {mated, "go ponder wtime 9000", "ponderhit", 1, "0000"},
+        {stalemate, "go ponder", "stop", 1, "0000"},
+        {mated, "go depth 3", "stop", 0, "0000"},
+        {mated, "go wtime 9000", "stop", 0, "0000"},
+        {refused, "go infinite", "stop", 1, "0000"},
+        {refused, "go ponder nodes 3000", "ponderhit", 1, "0000"},
+        {refused, "go movetime 100", "stop", 0, "0000"},
     };
     for (const Case &c : cases) {
-        send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+        send(std::string("position ") + c.position);
         waits = 0;
         release = c.release;
+        std::size_t before = host_.output().size();
+        said_at_wait = 0;
         std::string out = send(c.go);
-        EXPECT_EQ(waits, c.waits) << c.go;
-        EXPECT_EQ(best_move(out), "a1a8") << c.go;
+        EXPECT_EQ(waits, c.waits) << c.position << " / " << c.go;
+        EXPECT_EQ(best_move(out), c.move) << c.position << " / " << c.go << "\n" << out;
+        if (c.waits > 0) {
+            EXPECT_EQ(host_.output().substr(before, said_at_wait - before).find("bestmove"), std::string::npos) << out;
+        }
     }
     // Without a way to wait (one thread, no hook) the move comes at once.
     uci_wait_hook = nullptr;
+    send(std::string("position ") + mate);
     EXPECT_EQ(best_move(send("go infinite")), "a1a8");
+}
+
+TEST_F(UciStop, APonderhitIsFollowedByTheLatestScoreLinesAgain) {
+    // A client that keeps only what comes after its ponderhit (python-chess, lichess-bot) must hear
+    // the score of the move: the lines of the latest iteration are said again after the
+    // ponderhit, unless the search has said one since. The search here ends by itself and waits.
+    static const char *release;
+    static std::size_t said_at_release;
+    static ScriptHost *host;
+    host = &host_;
+    uci_wait_hook = [] {
+        uci_accept(release);
+        said_at_release = host->output().size();
+    };
+    struct Case {
+        const char *setup;
+        const char *go;
+        const char *release;
+        int again;  // how many score lines are said again after the release
+    } cases[] = {
+        {"position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "go ponder wtime 9000 btime 9000", "ponderhit", 1},
+        {"setoption name MultiPV value 3\nposition fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "go ponder wtime 9000",
+         "ponderhit", 3},
+        {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go ponder wtime 9000", "ponderhit", 1},
+        {"position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "go ponder wtime 9000", "stop", 0},  // a miss
+        {"position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "go infinite", "stop", 0},
+    };
+    for (const Case &c : cases) {
+        uci_begin();
+        send(std::string("setoption name OwnBook value false\n") + c.setup);
+        release = c.release;
+        std::size_t before = host_.output().size();
+        send(c.go);
+        std::string during = host_.output().substr(before, said_at_release - before);
+        std::string after = host_.output().substr(said_at_release);
+        std::vector<std::string> scored;
+        for (const std::string &line : lines_starting(during, "info depth"))
+            if (line.find(" score ") != std::string::npos) scored.push_back(line);
+        ASSERT_GE(scored.size(), static_cast<std::size_t>(c.again)) << during;
+        std::string expected;
+        for (std::size_t i = scored.size() - static_cast<std::size_t>(c.again); i < scored.size(); ++i)
+            expected += scored[i] + "\n";
+        EXPECT_EQ(after.substr(0, after.find("bestmove ")), expected) << c.setup << " / " << c.go << "\n" << during;
+        EXPECT_EQ(lines_starting(after, "bestmove ").size(), 1u) << after;
+    }
+
+    // A ponderhit read before the search began: every line comes after it, and none twice.
+    uci_wait_hook = [] {};
+    send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    uci_accept("go ponder wtime 9000");
+    uci_accept("ponderhit");
+    std::size_t before = host_.output().size();
+    uci_execute("go ponder wtime 9000");
+    std::string out = host_.output().substr(before);
+    auto lines = lines_starting(out, "info depth");
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << out;
+}
+
+TEST_F(UciStop, APonderhitDuringALongIterationBringsTheLatestLinesBeforeTheMove) {
+    // Pondering on a clock that stands still, then a ponderhit; the next clock poll passes a
+    // second, so the progress report says the latest lines again before any further line.
+    send("setoption name OwnBook value false\nposition startpos moves e2e4 e7e5");
+    static std::size_t at_hit;
+    static ScriptHost *host;
+    host = &host_;
+    FakeClockScope clock(1000, 0);
+    fake_clock::on_read(300, [] {
+        at_hit = host->output().size();
+        EXPECT_EQ(uci_accept("ponderhit"), UCI_ANSWERED);
+        fake_clock::set(fake_clock::now() + 1500);
+        fake_clock::on_read(300, [] { fake_clock::set(fake_clock::now() + 100000); });
+    });
+    std::size_t before = host_.output().size();
+    send("go ponder wtime 60000 btime 60000");
+    std::string pondered = host_.output().substr(before, at_hit - before);
+    std::string after = host_.output().substr(at_hit);
+    auto scored_before = lines_starting(pondered, "info depth");
+    ASSERT_FALSE(scored_before.empty()) << pondered;
+    auto scored_after = lines_starting(after, "info depth");
+    ASSERT_FALSE(scored_after.empty()) << after;
+    EXPECT_EQ(scored_after[0], scored_before.back()) << after;
 }
 
 TEST_F(UciStop, PonderhitStartsTheBudget) {
@@ -726,6 +883,8 @@ TEST_F(UciStop, APonderSearchSearchesTheTreeAnyOtherSearchOfThePositionWould) {
         fake_clock::on_read(300, [] { fake_clock::set(fake_clock::now() + 100000); });
     });
     std::vector<Iteration> timed = uci_iterations(send("go ponder wtime 60000 btime 60000"));
+    // The latest line is said again after the ponderhit (a client may have heard it before).
+    timed.erase(std::unique(timed.begin(), timed.end()), timed.end());
     std::vector<Iteration> all = uci_iterations(plain);
     ASSERT_GE(timed.size(), 3u);
     ASSERT_LE(timed.size(), all.size());
@@ -778,7 +937,7 @@ TEST_F(UciStop, AGoSentAsSoonAsBestmoveIsReadIsNotStoppedByTheStopBeforeIt) {
 }
 
 TEST_F(UciStop, AStopEndsOnlyTheSearchRunningWhenItIsRead) {
-    // What GUIs and lichess-bot send in one write on a ponder miss: stop, the new position and its
+    // What some GUIs send in one write on a ponder miss: stop, the new position and its
     // go. The input reader takes them all during the first search, as the program's reader does,
     // and the engine's thread carries out what was queued once that search has given its move.
     // The second search must run until a stop of its own, which comes at its 40th clock read.

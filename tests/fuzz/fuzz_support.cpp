@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 #include "board/makemove.h"
@@ -57,10 +59,15 @@ void install_quiet_host() {
 void install_racing_clock() { platform_set_tick_source(&racing_tick); }
 
 const std::string &scratch_directory() {
+    // Its path also in plain characters, for its removal at exit, after the string is gone.
+    static char path[] = "/tmp/pocketknight-fuzz-XXXXXX";
     static const std::string directory = [] {
-        char pattern[] = "/tmp/pocketknight-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        return std::string(pattern) + "/";
+        if (mkdtemp(path) == nullptr) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        });
+        return std::string(path) + "/";
     }();
     return directory;
 }

@@ -4,7 +4,8 @@
 // every move it gives is legal. The clock is the wall time from go to bestmove as this client
 // sees it; a side whose clock falls below zero has lost on time.
 //
-// Then a game in which the engine ponders as lichess-bot drives it, against a second instance.
+// Then a game in which the engine ponders as GUIs and lichess-bot (through python-chess) drive
+// it, against a second instance.
 //
 // Exits 1 when a check fails, naming it; prints one line per game.
 //
@@ -127,8 +128,8 @@ async function playGame(engine, fen, options, number) {
 }
 
 // The lines an engine prints, as they come, for what node-uci has no call for: go ponder, then
-// ponderhit, or on a miss stop, the new position and its go in one write, as lichess-bot sends
-// them. Attached while a pondering game is played.
+// ponderhit, or on a miss stop and the new position and its go. Attached while a pondering game
+// is played.
 class LineReader {
     constructor(engine) {
         this.lines = [];
@@ -177,11 +178,14 @@ function bestmoveOf(line) {
     return { move: words[1], ponder: words[2] === 'ponder' ? words[3] : null };
 }
 
-// Plays one game in which white ponders as lichess-bot does, against a second engine that does
-// not and searches to depth 4 only, so that it often plays another reply than the one white
-// expects: after each of its moves white searches the reply it expects with go ponder; on a hit
-// it sends ponderhit, on a miss stop, the new position and its go in one write. Every go ponder
-// must be answered, every move legal and searched, and white's clock may never fall below zero.
+// Plays one game in which white ponders, against a second engine that does not and searches to
+// depth 4 only, so that it often plays another reply than the one white expects: after each of
+// its moves white searches the reply it expects with go ponder. On a hit it sends ponderhit and,
+// as python-chess does, keeps only the lines that come after it: a score must be among them. On a
+// miss it sends stop, the new position and its go, by turns in one write (as some GUIs do) and as
+// python-chess does (stop, then the next position and go once the bestmove answering stop came).
+// Every go ponder must be answered, every move legal and searched, and white's clock may never
+// fall below zero.
 async function playPonderingGame(ponderer, other, fen, options) {
     await ponderer.ucinewgame();
     await ponderer.setoption('Ponder', 'true');
@@ -192,7 +196,7 @@ async function playPonderingGame(ponderer, other, fen, options) {
     const chess = new Chess(fen);
     const moves = [];
     const clock = { w: options.base, b: options.base };
-    const counts = { ponders: 0, hits: 0, misses: 0 };
+    const counts = { ponders: 0, hits: 0, misses: 0, unscored: 0 };
     const label = `pondering game from ${fen}`;
     let pondering = null; // the reply white's ponder search expects
     const clocks = () => `wtime ${Math.round(clock.w)} btime ${Math.round(clock.b)} winc ${options.inc} binc ${options.inc}`;
@@ -208,13 +212,21 @@ async function playPonderingGame(ponderer, other, fen, options) {
             lines = [`bestmove ${result.bestmove}`];
         } else if (pondering !== null && pondering === moves[moves.length - 1]) {
             counts.hits += 1;
+            reader.lines.splice(0); // what came before the ponderhit, which python-chess drops
             ponderer.write('ponderhit');
             lines = await reader.untilBestmove();
+            if (!lines.some(l => /^info .* score .* pv /.test(l))) counts.unscored += 1;
         } else {
             if (pondering !== null) {
                 counts.misses += 1;
-                ponderer.write(`stop\n${position(moves)}\ngo ${clocks()}`);
-                await reader.untilBestmove(); // the ponder search's move, not played
+                if (counts.misses % 2 === 1) {
+                    ponderer.write(`stop\n${position(moves)}\ngo ${clocks()}`);
+                    await reader.untilBestmove(); // the ponder search's move, not played
+                } else {
+                    ponderer.write('stop');
+                    await reader.untilBestmove();
+                    ponderer.write(`${position(moves)}\ngo ${clocks()}`);
+                }
             } else {
                 ponderer.write(`${position(moves)}\ngo ${clocks()}`);
             }
@@ -252,7 +264,9 @@ async function playPonderingGame(ponderer, other, fen, options) {
     await ponderer.setoption('Ponder', 'false');
     check(counts.ponders > 0, `${label}: the engine never named a reply to ponder on`);
     check(counts.hits + counts.misses === counts.ponders, `${label}: ${counts.ponders} go ponder, ${counts.hits + counts.misses} answered`);
-    check(counts.misses > 0, `${label}: no miss, so stop with the next go in one write went unchecked`);
+    check(counts.misses > 1, `${label}: ${counts.misses} misses, so a stop of each kind went unchecked`);
+    check(counts.hits > 0, `${label}: no hit, so the scores after ponderhit went unchecked`);
+    check(counts.unscored === 0, `${label}: ${counts.unscored} of ${counts.hits} moves after a ponderhit came with no score after it`);
     console.log(`${label}: ${moves.length} plies, ${counts.ponders} go ponder, ${counts.hits} hits, ${counts.misses} misses, clocks ${Math.round(clock.w)} and ${Math.round(clock.b)} ms`);
 }
 

@@ -21,6 +21,8 @@ extern "C" __attribute__((import_module("pocketknight"), import_name("output")))
 // Called when an open-ended search ends before its stop: the worker returns once the search may
 // give its move (uci_search_released), or at once when it is to hold the move back itself.
 extern "C" __attribute__((import_module("pocketknight"), import_name("wait"))) void worker_wait();
+// Called as the search of a go begins, once the lines the go printed before it are out.
+extern "C" __attribute__((import_module("pocketknight"), import_name("searching"))) void worker_searching();
 
 namespace {
 
@@ -101,6 +103,7 @@ PK_EXPORT(uci_start) void uci_start() {
     host.print_formatted = &print_formatted;
     active_host = &host;
     uci_wait_hook = &worker_wait;
+    uci_search_hook = &worker_searching;
     uci_begin();
 }
 
@@ -112,3 +115,8 @@ PK_EXPORT(uci_execute_line) int uci_execute_line() { return uci_execute(execute_
 
 // Returns 1 when the search that is running may give its move.
 PK_EXPORT(uci_released) int uci_released() { return uci_search_released(); }
+
+// Returns the seed the game under way plays a level by, and sets it (not 0): what a fresh copy of
+// the engine is given to carry the game on.
+PK_EXPORT(uci_get_game_seed) std::uint32_t uci_get_game_seed() { return uci_game_seed(); }
+PK_EXPORT(uci_put_game_seed) void uci_put_game_seed(std::uint32_t seed) { uci_set_game_seed(seed); }

@@ -1,19 +1,22 @@
 // The npm package as a consumer gets it: run from a project that installed the packed tarball,
 // in Node.js (worker_threads) and in Debian's chromium (Web Workers), with and without
-// cross-origin isolation, which decides how stop reaches a search. The engine's lines are
-// compared with the native pocketknight-uci's for the same input (PK_NATIVE_UCI), its times left
-// out. PK_PLAYWRIGHT names the directory of playwright-core.
+// cross-origin isolation, which decides how stop reaches a search (by a shared flag, or by
+// restarting the engine's worker): each check runs both ways. The engine's lines are compared
+// with the native pocketknight-uci's for the same input (PK_NATIVE_UCI), its times left out.
+// PK_PLAYWRIGHT names the directory of playwright-core.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { createEngine } from 'pocketknight';
+import { Worker as NodeWorker } from 'node:worker_threads';
+
+import { Engine, createEngine } from 'pocketknight';
 import * as scenarios from './scenarios.mjs';
+import { findChromium, serve } from './serving.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const nativeProgram = process.env.PK_NATIVE_UCI;
@@ -29,7 +32,8 @@ function startNative() {
     waiters: [],
     send: (line) => child.stdin.write(`${line}\n`),
     waitFor(match) {
-      const test = match instanceof RegExp ? (line) => match.test(line) : (line) => line.startsWith(match);
+      const test = typeof match === 'function' ? match
+        : match instanceof RegExp ? (line) => match.test(line) : (line) => line.startsWith(match);
       return new Promise((resolve) => engine.waiters.push({ test, resolve }));
     },
     end: () => new Promise((resolve) => {
@@ -62,6 +66,12 @@ const comparable = (line) => line.replace(/ nps \d+ time \d+/, '').replace(/(nam
 const comparableLines = (lines) => lines.filter((line) => !/^info depth \d+ (?!score)/.test(line)).map(comparable);
 // A bestmove line with a move (and perhaps the reply it expects).
 const BESTMOVE = /^bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?$/;
+const MOVE = /^[a-h][1-8][a-h][1-8][nbrq]?$/;
+// What the browser's server gives besides the consumer's files: the package's worker with no
+// module beside it, and with a page in the module's place (as a server that answers every path
+// with the site's page does).
+const LONELY = { '/lonely/worker.js': 'node_modules/pocketknight/worker.js',
+  '/page-for-all/worker.js': 'node_modules/pocketknight/worker.js', '/page-for-all/pocketknight.wasm': 'page.html' };
 
 // The checks each way of running the package passes: run(name, options) runs a scenario.
 function checkScenarios(run) {
@@ -104,6 +114,57 @@ function checkScenarios(run) {
     assert.equal(moves.length, 20);
     assert.ok(bookMoves >= 2, `${bookMoves} book moves`);
   });
+
+  test('go infinite from the start position with the book: analysis, no book move', LIMIT, async () => {
+    const lines = await run('analysisFromStart', { book: true });
+    assert.ok(lines.some((line) => line.startsWith('info depth 4 ')));
+    assert.deepEqual(lines.filter((line) => line.includes('book move')), []);
+    assert.match(lines[lines.length - 1], BESTMOVE);
+  });
+
+  test('after ponderhit the score comes again before bestmove, as natively', LIMIT, async () => {
+    const after = await run('ponderhitScores');
+    assert.match(after[0], / score mate 1 .* pv a1a8$/);
+    assert.deepEqual(comparableLines(after), comparableLines(await nativeRun('ponderhitScores')));
+  });
+
+  test('the lines of a ponder search ended at once by ponderhit are all said, as natively', LIMIT, async () => {
+    const lines = (await run('ponderhitAtOnce')).filter((line) => !line.startsWith('info depth'));
+    assert.equal(lines.filter((line) => line === 'bestmove 0000').length, 2);
+    assert.deepEqual(lines.filter((line) => !line.startsWith('bestmove')),
+      (await nativeRun('ponderhitAtOnce')).filter((line) => line.startsWith('info string')));
+  });
+
+  test('one stop ends both of two go infinite sent before it', LIMIT, async () => {
+    assert.equal(await run('twoInfinite'), 2);
+  });
+
+  test("a game's level keeps its seed through a stopped search", LIMIT, async () => {
+    const said = await run('seedThroughStop');
+    assert.equal(said.length, 2);
+    assert.match(said[0], /^info string level \d+ Elo \(Skill Level\), seed \d+, drawn for this game$/);
+    assert.equal(said[1], said[0]);
+  });
+}
+
+// The checks of the wrapper's typed helpers: run(name, options) runs a scenario with an Engine.
+function checkHelpers(run) {
+  test('go(limits) resolves with the move, the reply and the last parsed info; onInfo parses', LIMIT, async () => {
+    const { searched, parsed, mate, mated, pondered, stopped, own, timeout } = await run('typedHelpers');
+    assert.match(searched.bestmove, MOVE);
+    assert.match(searched.ponder, MOVE);
+    assert.equal(searched.info.depth, 5);
+    assert.equal(typeof searched.info.score.cp, 'number');
+    assert.deepEqual(searched.info.pv.slice(0, 2), [searched.bestmove, searched.ponder]);
+    assert.ok(searched.info.nodes > 0 && searched.info.time >= 0);
+    assert.equal(parsed, 5);
+    assert.equal(mate.bestmove, 'a1a8');
+    assert.deepEqual(mate.info.score, { mate: 1 });
+    assert.deepEqual(mated, { bestmove: null, ponder: null, info: { depth: 0, score: { mate: 0 } } });
+    for (const result of [pondered, stopped, own]) assert.match(result.bestmove, MOVE);
+    assert.equal(own.info.depth, 1);
+    assert.equal(timeout, 'pocketknight: no line nothing like this within 50 ms');
+  });
 }
 
 // Runs a scenario in Node.js with a fresh engine, which is then ended with quit.
@@ -118,9 +179,30 @@ async function runInNode(name, options) {
   }
 }
 
-describe('in Node.js, stop by the shared flag', () => checkScenarios((name, options = {}) => runInNode(name, options)));
+describe('in Node.js, stop by the shared flag', () => {
+  checkScenarios((name, options = {}) => runInNode(name, options));
+  checkHelpers((name, options = {}) => runInNode(name, options));
+});
 describe('in Node.js, stop by restarting the worker', () => {
   checkScenarios((name, options = {}) => runInNode(name, { ...options, stop: 'restart' }));
+  checkHelpers((name, options = {}) => runInNode(name, { ...options, stop: 'restart' }));
+});
+
+test('in Node.js, an engine that cannot start rejects with the reason, naming the file', LIMIT, async () => {
+  const lonely = fs.mkdtempSync(path.join(here, 'lonely-'));
+  try {
+    fs.copyFileSync(path.join(here, 'node_modules/pocketknight/worker.js'), path.join(lonely, 'worker.js'));
+    const missing = path.join(lonely, 'pocketknight.wasm');
+    await assert.rejects(createEngine({ workerUrl: path.join(lonely, 'worker.js') }),
+      { message: `pocketknight: cannot load ${missing}: ENOENT` });
+    await assert.rejects(createEngine({ workerUrl: path.join(lonely, 'none.js') }), /^Error: pocketknight: the worker .*none\.js failed/);
+    // A wait on an engine whose start fails rejects with the same reason.
+    const engine = new Engine(new NodeWorker(path.join(lonely, 'worker.js')), { report: true });
+    await assert.rejects(engine.waitFor('uciok'), { message: `pocketknight: cannot load ${missing}: ENOENT` });
+    engine.terminate();
+  } finally {
+    fs.rmSync(lonely, { recursive: true, force: true });
+  }
 });
 
 test('in Node.js, quit during a search ends it with bestmove and ends the worker', LIMIT, async () => {
@@ -136,47 +218,13 @@ test('in Node.js, quit during a search ends it with bestmove and ends the worker
   }
 });
 
-// The browser: the consumer's directory served on a free port of 127.0.0.1, under /isolated/
-// with the headers that make a page cross-origin isolated.
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
-  '.txt': 'text/plain' };
-function serve() {
-  const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const headers = {};
-    if (name.startsWith('/isolated/')) {
-      name = name.slice('/isolated'.length);
-      headers['Cross-Origin-Opener-Policy'] = 'same-origin';
-      headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
-    }
-    const file = path.join(here, name);
-    if (!file.startsWith(here) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    headers['Content-Type'] = TYPES[path.extname(file)] || 'application/octet-stream';
-    response.writeHead(200, headers);
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).stdout.trim();
-    if (found) return found;
-  }
-  throw new Error('no chromium on PATH');
-}
-
 describe('in chromium', () => {
   let server;
   let browser;
   const pages = {};
   before(async () => {
     const { chromium } = await import(pathToFileURL(path.join(process.env.PK_PLAYWRIGHT, 'index.mjs')).href);
-    server = await serve();
+    server = await serve(here, LONELY);
     browser = await chromium.launch({ executablePath: findChromium(),
       args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'] });
     for (const isolated of [true, false]) {
@@ -208,8 +256,30 @@ describe('in chromium', () => {
     return result;
   };
 
-  describe('cross-origin isolated: stop by the shared flag', () => checkScenarios(inPage(true)));
-  describe('not isolated: stop by restarting the worker', () => checkScenarios(inPage(false)));
+  describe('cross-origin isolated: stop by the shared flag', () => {
+    checkScenarios(inPage(true));
+    checkHelpers(inPage(true));
+  });
+  describe('not isolated: stop by restarting the worker', () => {
+    checkScenarios(inPage(false));
+    checkHelpers(inPage(false));
+  });
+
+  test('an engine that cannot start rejects with the reason, naming the file', LIMIT, async () => {
+    const page = pages[false];
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    const cases = [
+      ['/lonely/worker.js', `pocketknight: cannot load ${origin}/lonely/pocketknight.wasm: 404`],
+      ['/nowhere/worker.js', 'pocketknight: cannot start the worker /nowhere/worker.js'],
+      ['/page-for-all/worker.js', `pocketknight: ${origin}/page-for-all/pocketknight.wasm is not the engine's module: `],
+    ];
+    for (const [workerUrl, reason] of cases) {
+      const got = await page.evaluate((url) => window.startFailure(url), workerUrl);
+      assert.equal(got.created.slice(0, reason.length), reason, workerUrl);
+      assert.equal(got.waited.slice(0, reason.length), reason, workerUrl);
+    }
+    page.errors.length = 0; // the browser's own words for the files it could not load
+  });
 
   test('a Worker of worker.js made by the page itself, classic or module, speaks the same UCI', LIMIT, async () => {
     for (const [isolated, type] of [[true, 'module'], [false, 'classic']]) {

@@ -111,3 +111,96 @@ export async function clockedGame(engine) {
   const check = await exchange(engine, heard, [`position startpos moves ${moves.join(' ')}`, 'isready'], 'readyok');
   return { moves, clock, bookMoves, complaints: check.filter((line) => line.startsWith('info string')) };
 }
+
+// A ponder search of a mate in one, which ends by itself and waits; ponderhit once its score
+// line came: the lines after the ponderhit (its score again, then bestmove), which a client that
+// keeps only those (python-chess) must find a score among.
+export async function ponderhitScores(engine) {
+  const heard = record(engine);
+  await exchange(engine, heard, ['setoption name OwnBook value false', 'position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1',
+    'go ponder wtime 9000 btime 9000'], / score mate 1 /);
+  return exchange(engine, heard, ['ponderhit'], 'bestmove');
+}
+
+// Lines that go with a ponder search the client ends at once with ponderhit: a placement-only
+// FEN with a go that has a word too many, then a refused position, then a refused position with a
+// new game after it (which keeps it refused). Every line heard up to each bestmove.
+export async function ponderhitAtOnce(engine) {
+  const heard = record(engine);
+  await exchange(engine, heard, ['setoption name OwnBook value false',
+    'position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR', 'go ponder wtime 2000 btime 2000 frobnicate',
+    'ponderhit'], 'bestmove');
+  await exchange(engine, heard, ['position fen 8/8/8/8/8/8/8/8 w - - 0 1', 'go ponder wtime 2000', 'ponderhit'],
+    'bestmove');
+  await exchange(engine, heard, ['position fen 6k1/8/8/8/8/8/r7/1r4K1 b - - 0 1', 'ucinewgame',
+    'go ponder nodes 3000', 'ponderhit'], 'bestmove');
+  return heard;
+}
+
+// Two go infinite sent together, then one stop once the first has searched a while: a stop ends
+// every search whose go came before it. How many bestmove lines came within 5 s of the stop (a
+// second stop then ends what still runs).
+export async function twoInfinite(engine) {
+  const heard = record(engine);
+  await exchange(engine, heard, ['setoption name OwnBook value false', 'position startpos', 'go infinite',
+    'go infinite'], /^info depth 4 /);
+  const count = () => heard.filter((line) => line.startsWith('bestmove')).length;
+  const both = engine.waitFor((line) => line.startsWith('bestmove') && count() === 2);
+  engine.send('stop');
+  await Promise.race([both, new Promise((resolve) => setTimeout(resolve, 5000))]);
+  const bestmoves = count();
+  if (bestmoves < 2) await exchange(engine, heard, ['stop'], 'bestmove');
+  return bestmoves;
+}
+
+// A level's seed, drawn for the game, said by its first go; then a search at full strength ended
+// by stop (in the restart way, a new engine's worker), then the level again: the seeds said.
+export async function seedThroughStop(engine) {
+  const heard = record(engine);
+  await exchange(engine, heard, ['setoption name OwnBook value false', 'setoption name Skill Level value 3',
+    'ucinewgame', 'position startpos', 'go depth 1'], 'bestmove');
+  await exchange(engine, heard, ['setoption name Skill Level value 20', 'go infinite'], /^info depth 4 /);
+  await exchange(engine, heard, ['stop'], 'bestmove');
+  await exchange(engine, heard, ['setoption name Skill Level value 3', 'position startpos moves e2e4',
+    'go wtime 60000 btime 60000'], 'bestmove');
+  return heard.filter((line) => line.startsWith('info string level '));
+}
+
+// go infinite from the start position with the book open: analysis, not the book's move, until
+// stop. Every line heard.
+export async function analysisFromStart(engine) {
+  const heard = record(engine);
+  await exchange(engine, heard, ['ucinewgame', 'position startpos', 'go infinite'], /^info depth 4 /);
+  await exchange(engine, heard, ['stop'], 'bestmove');
+  return heard;
+}
+
+// The wrapper's typed helpers: go(limits) to its result, onInfo's parsed lines, a mate's score,
+// a position with no move, ponder then ponderhit, go infinite then stop, a go after one sent as a
+// line, and a wait given a timeout that passes.
+export async function typedHelpers(engine) {
+  const infos = [];
+  engine.onInfo = (info) => infos.push(info);
+  engine.send('setoption name OwnBook value false');
+  engine.send('position startpos moves e2e4');
+  const searched = await engine.go({ depth: 5 });
+  const parsed = infos.filter((info) => info.score).length;
+  engine.send('position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1');
+  const mate = await engine.go({ wtime: 10000, btime: 10000, winc: 100, binc: 100 });
+  engine.send('position startpos moves f2f3 e7e5 g2g4 d8h4');
+  const mated = await engine.go({ depth: 3 });
+  engine.send('position startpos moves e2e4 e7e5');
+  const pondering = engine.go({ ponder: true, wtime: 1000, btime: 1000 });
+  await engine.waitFor(/^info depth 3 /);
+  engine.send('ponderhit');
+  const pondered = await pondering;
+  const infinite = engine.go({ infinite: true });
+  await engine.waitFor(/^info depth 3 /);
+  engine.send('stop');
+  const stopped = await infinite;
+  // A go sent as a line, with the position in the same message, answers before the go after it.
+  engine.send('position startpos\ngo depth 2');
+  const own = await engine.go({ depth: 1 });
+  const timeout = await engine.waitFor('nothing like this', { timeout: 50 }).then(() => null, (error) => error.message);
+  return { searched, parsed, mate, mated, pondered, stopped, own, timeout };
+}
