@@ -114,8 +114,8 @@ typedef struct EngineProgress {
  * started runs once when a search (not a book move) begins, on the searching thread, after the
  * search's clock is set up; iteration after every finished iteration of every line and, at a
  * level, once more for the lines of the last finished iteration with the line it plays as line 1
- * (the others after it, best first); progress about once a second while it runs. Only timed hooks get elapsed times: each costs a clock
- * read. context is handed back to every hook. */
+ * (the others after it, best first); progress about once a second while it runs. Only timed
+ * hooks get elapsed times: each costs a clock read. context is handed back to every hook. */
 typedef struct EngineHooks {
     void *context;
     void (*started)(void *context);
