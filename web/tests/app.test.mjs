@@ -3,9 +3,12 @@
 // ends dead positions, keeps one owner per saved game, castles king-to-rook, and has clocks,
 // review, hints, resignation, draw offers, PGN import, sound, dark mode and an app manifest.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, serveSite, STORAGE_KEY } from './harness.mjs';
+import { launchBrowser, openPage, serveSite, siteDir, STORAGE_KEY } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -683,5 +686,54 @@ describe('the installed app', () => {
     await waitForMoves(app, 2);
     await app.close();
     await closePage(page);
+  });
+
+  test('the installed app opens at once on a network that never answers, and offers a new version when one is kept', async (t) => {
+    // A copy of the site, to be changed while the app is installed.
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pk-site-'));
+    fs.cpSync(siteDir, dir, { recursive: true });
+    const ownSite = await serveSite(dir);
+    try {
+      const page = await openPage(browser, ownSite.url, PHONE, QUICK, { hasTouch: true });
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await page.waitForFunction(async () => (await (await caches.open('pocketknight')).keys()).length >= 25);
+
+      // One bar of signal: the server takes the connection and never answers.
+      ownSite.hang(true);
+      const app = await page.context().newPage();
+      app.errors = [];
+      app.on('pageerror', (error) => app.errors.push(error.message));
+      const started = Date.now();
+      await app.goto(ownSite.url, { waitUntil: 'commit' });
+      await app.waitForSelector('body[data-ready="true"]');
+      await app.tap('[data-square="e2"]');
+      await app.tap('[data-square="e4"]');
+      await waitForMoves(app, 2);
+      const ms = Date.now() - started;
+      t.diagnostic(`playable after ${ms} ms with a server that never answers`);
+      assert.ok(ms < 2000, `playable after ${ms} ms`);
+      assert.ok(await app.locator('#update').isHidden());
+      assert.deepEqual(app.errors, []);
+      await app.close();
+
+      // A new version on the server: the page opens as it was kept, fetches the new one in the
+      // background and offers it; the reload brings it.
+      ownSite.hang(false);
+      const html = path.join(dir, 'index.html');
+      fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace('<title>', '<meta name="pk-version" content="2">\n<title>'));
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      const notice = page.getByRole('status').filter({ hasText: 'A new version of pocketknight is ready.' });
+      await notice.waitFor();
+      assert.equal(await page.locator('meta[name="pk-version"]').count(), 0);
+      await notice.getByRole('button', { name: 'Reload' }).tap();
+      await page.locator('meta[name="pk-version"]').waitFor({ state: 'attached' });
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.ok(await page.locator('#update').isHidden());
+      await closePage(page);
+    } finally {
+      await ownSite.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   });
 });

@@ -22,9 +22,18 @@ const TYPES = {
   '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the site's files as they are on a free port of 127.0.0.1; resolves with {url, close}.
+// Serves the site's files as they are on a free port of 127.0.0.1; resolves with {url, close,
+// hang}. hang(true) makes it a server on a network that takes connections and never answers
+// (one bar of signal, a captive portal): requests are held; hang(false) drops their connections,
+// as a network that comes back does, and answers again.
 export function serveSite(dir = siteDir) {
+  let hanging = false;
+  const held = new Set();
   const server = http.createServer((request, response) => {
+    if (hanging) {
+      held.add(request.socket);
+      return;
+    }
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(dir, name.endsWith('/') ? `${name}index.html` : name);
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -40,7 +49,13 @@ export function serveSite(dir = siteDir) {
         server.close(done);
         server.closeAllConnections();
       });
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close });
+      const hang = (on) => {
+        hanging = on;
+        if (on) return;
+        for (const socket of held) socket.destroy();
+        held.clear();
+      };
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close, hang });
     });
   });
 }
