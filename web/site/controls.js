@@ -1,8 +1,8 @@
 // The game's controls: new games, positions set up, take-back, resigning, a draw offer, hints.
 import { squareNumber } from './board.js';
 import {
-  $, COLOUR, freshSeed, gameOver, lastScore, moverOf, numberOf, other, playerToMove, rules, setElsewhere, setHintMove,
-  setLastScore, setViewPly, state, thinker, turn, viewPly,
+  $, COLOUR, freshSeed, gameOver, lastScore, moverOf, numberOf, other, playerToMove, recordEvaluation, rules, setElsewhere,
+  setHintMove, setLastScore, setViewPly, state, thinker, turn, viewPly,
 } from './game.js';
 import { freshClock } from './clock.js';
 import { confirmDialog } from './dialogs.js';
@@ -30,6 +30,7 @@ export function resetGame() {
   state.moves = [];
   state.seed = freshSeed();
   state.outcome = null;
+  state.evaluations = [];
   state.clock = freshClock();
   setViewPly(null);
   setHintMove(null);
@@ -112,7 +113,8 @@ async function showHint() {
   // The best move, not a level's choice: at a level, a full-strength search as deep as the levels look.
   const limits = searchLimits();
   if (limits.elo) Object.assign(limits, { elo: 0, depth: HINT_LEVEL_DEPTH });
-  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book }, () => {});
+  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book },
+    (info) => recordEvaluation(ply, info, colour));
   if (!move || state.moves.length !== ply || turn() !== colour) return;
   setHintMove([squareNumber(move.slice(0, 2)), squareNumber(move.slice(2, 4))]);
   const san = rules.lineSan([move])[0] || move;

@@ -1,7 +1,8 @@
 // Moves: the player's, from the move field and the board, and the engine's.
 import { squareName, squareNumber } from './board.js';
 import {
-  $, elsewhere, gameOver, playerToMove, rules, setHintMove, setLastScore, sounds, state, thinker, turn, viewPly,
+  $, elsewhere, gameOver, playerToMove, recordEvaluation, rules, setHintMove, setLastScore, sounds, state, thinker, turn,
+  viewPly,
 } from './game.js';
 import { punchClock, stopClock } from './clock.js';
 import { askPromotion } from './dialogs.js';
@@ -23,9 +24,11 @@ function playMove(text) {
   return move;
 }
 
-// Says the game is over and stops the clocks; for ends the position does not show.
+// Says the game is over and stops the clocks; for ends the position does not show. What the
+// status line said before belongs to the game that went on, and goes.
 export function endOfGame() {
   stopClock();
+  say('');
   sounds.play('end');
   save();
   render();
@@ -33,6 +36,7 @@ export function endOfGame() {
 
 // Saves and redraws after the game changed, and lets the engine move when it is its turn.
 export function afterChange() {
+  state.evaluations.length = Math.min(state.evaluations.length, state.moves.length + 1); // those of moves taken back
   save();
   render();
   if (gameOver()) stopClock();
@@ -42,6 +46,7 @@ export function afterChange() {
 // Has the engine search the game, shows its thinking and plays its move.
 export async function think() {
   const engineColour = turn();
+  const ply = state.moves.length;
   const limits = searchLimits();
   $('thinking').textContent = '';
   say('The engine is thinking…');
@@ -52,6 +57,7 @@ export async function think() {
     box.append(line);
     box.scrollTop = box.scrollHeight;
     setLastScore({ score: info.score, colour: engineColour, depth: info.depth });
+    recordEvaluation(ply, info, engineColour);
     showEvaluation();
     $('move-now').disabled = false;
   });

@@ -8,7 +8,7 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, serveSite, siteDir, STORAGE_KEY } from './harness.mjs';
+import { browserSearch, launchBrowser, openPage, serveSite, siteDir, STORAGE_KEY } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -22,6 +22,13 @@ const VIEWPORTS = {
 };
 const PHONE = VIEWPORTS.phone;
 const DESKTOP = VIEWPORTS.desktop;
+// The four sizes a player meets, each with the input it is played by.
+const WAYS = [
+  { name: 'small phone, by touch', viewport: VIEWPORTS['small phone'], input: 'touch' },
+  { name: 'phone turned, by touch', viewport: VIEWPORTS['phone turned'], input: 'touch' },
+  { name: 'phone, by keyboard', viewport: PHONE, input: 'keyboard' },
+  { name: 'desktop, by mouse', viewport: DESKTOP, input: 'mouse' },
+];
 // A quick, deterministic opponent: depth 1, no book.
 const QUICK = { player: 'w', strength: 'd1', book: false, moves: [] };
 // 1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. d3 Bc5 5. c3 d6 6. Nbd2 a6: White may castle king-side.
@@ -57,6 +64,38 @@ function moveTexts(page) {
 async function typeMove(page, text) {
   await moveField(page).fill(text);
   await moveField(page).press('Enter');
+}
+
+// Opens the page for a way of playing: its size, and a touch screen for touch.
+function openFor(way, saved, options = {}) {
+  return openPage(browser, site.url, way.viewport, saved, { hasTouch: way.input === 'touch', ...options });
+}
+
+// Presses a control the way's input does: a tap, a click, or the focus and Enter.
+async function press(way, locator) {
+  if (way.input === 'touch') await locator.tap();
+  else if (way.input === 'mouse') await locator.click();
+  else {
+    await locator.focus();
+    await locator.press('Enter');
+  }
+}
+
+// Plays a move from square to square the way's input does: on the board, or typed.
+async function playOn(page, way, from, to) {
+  if (way.input === 'keyboard') {
+    await typeMove(page, from + to);
+    return;
+  }
+  for (const square of [from, to]) await press(way, page.locator(`[data-square="${square}"]`));
+}
+
+// Returns the engine's evaluation of a position as the page writes it, from its own search there.
+async function evaluationOf(page, moves, depth) {
+  const { iterations } = await browserSearch(page, moves, depth);
+  const { score } = iterations.at(-1);
+  const white = moves.length % 2 === 0 ? score : -score;
+  return `Evaluation ${white >= 0 ? '+' : ''}${(white / 100).toFixed(2)} (for White, depth ${depth})`;
 }
 
 // Starts a game from FEN text in the set-up form.
@@ -638,6 +677,67 @@ describe('playing on', () => {
     assert.ok(await sign.isHidden());
     await closePage(page);
   });
+});
+
+describe('nothing stale', () => {
+  for (const way of WAYS) {
+    test(`in review the evaluation, the FEN and the status are the position's shown (${way.name})`, async () => {
+      const page = await openFor(way, QUICK);
+      const evaluation = page.locator('#eval-text');
+      const fen = page.locator('#fen-now');
+      const said = page.locator('#status');
+      await playOn(page, way, 'e2', 'e4');
+      await waitForMoves(page, 2);
+      await playOn(page, way, 'd2', 'd4');
+      await waitForMoves(page, 4);
+      const uci = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).moves, STORAGE_KEY);
+      const afterE4 = await evaluationOf(page, uci.slice(0, 1), 1);
+      const live = await evaluationOf(page, uci.slice(0, 3), 1);
+      assert.equal(await evaluation.innerText(), live);
+      const liveFen = await fen.inputValue();
+
+      await press(way, page.getByRole('button', { name: '1. e4', exact: true }));
+      assert.equal(await evaluation.innerText(), afterE4);
+      assert.match(await fen.inputValue(), /^rnbqkbnr\/pppppppp\/8\/8\/4P3\/8\/PPPP1PPP\/RNBQKBNR b KQkq \S+ 0 1$/);
+      assert.equal(await said.innerText(), 'Reviewing the position after 1. e4: Black to move.');
+      // After the engine's reply, its best move from there: the same search's score.
+      if (way.input === 'keyboard') await page.keyboard.press('ArrowRight');
+      else await press(way, page.getByRole('button', { name: /^1… / }));
+      assert.equal(await evaluation.innerText(), afterE4);
+      assert.match(await said.innerText(), /^Reviewing the position after 1… \S+: White to move\.$/);
+      await press(way, page.getByRole('button', { name: 'First position' }));
+      assert.equal(await evaluation.innerText(), 'Evaluation: not searched in this position');
+      assert.equal(await fen.inputValue(), 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1');
+      assert.equal(await said.innerText(), 'Reviewing the position after no moves: White to move.');
+      await press(way, page.getByRole('button', { name: 'Back to the game' }));
+      assert.equal(await evaluation.innerText(), live);
+      assert.equal(await fen.inputValue(), liveFen);
+      assert.equal(await said.innerText(), 'Back to the game: White to move.');
+      await closePage(page);
+    });
+
+    test(`a game end clears what came before: the evaluation after mate, the status after resigning (${way.name})`, async () => {
+      const page = await openFor(way, { ...QUICK, start: '7k/8/8/8/8/8/1R6/R3K3 w - - 0 1' });
+      await playOn(page, way, 'a1', 'a7');
+      await waitForMoves(page, 2); // Kg8, the only move
+      assert.match(await page.locator('#eval-text').innerText(), /^Evaluation [+-]/);
+      await playOn(page, way, 'b2', 'b8');
+      await page.locator('#result').filter({ hasText: 'Checkmate. White wins.' }).waitFor();
+      assert.equal(await page.locator('#eval-text').innerText(), 'Evaluation 1-0 (checkmate)');
+      await closePage(page);
+
+      const declined = await openFor(way, QUICK);
+      await playOn(declined, way, 'e2', 'e4');
+      await waitForMoves(declined, 2);
+      await press(way, declined.getByRole('button', { name: 'Offer draw' }));
+      await status(declined, 'The engine declines').waitFor();
+      await press(way, declined.getByRole('button', { name: 'Resign' }));
+      await press(way, declined.getByRole('dialog').getByRole('button', { name: 'Resign' }));
+      await declined.locator('#result').filter({ hasText: 'White resigned. Black wins.' }).waitFor();
+      assert.equal(await declined.locator('#status').innerText(), '');
+      await closePage(declined);
+    });
+  }
 });
 
 describe('the installed app', () => {
