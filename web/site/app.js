@@ -9,7 +9,7 @@ import { $, elsewhere, playerToMove, setParts, state, viewPly } from './game.js'
 import { tick } from './clock.js';
 import { wireControls } from './controls.js';
 import { afterChange, boardMove, movesFrom } from './moves.js';
-import { wirePgn } from './pgn.js';
+import { openLinkedPosition, wirePgn } from './pgn.js';
 import { wireReview } from './review.js';
 import { wireSettings } from './settings.js';
 import { load, watchOtherTabs } from './storage.js';
@@ -64,6 +64,7 @@ async function main() {
   performance.mark('pocketknight-ready');
   setInterval(tick, 100);
   afterChange();
+  openLinkedPosition();
 }
 
 main().catch((error) => {

@@ -31,6 +31,9 @@ export function resetGame() {
   state.seed = freshSeed();
   state.outcome = null;
   state.evaluations = [];
+  state.tags = null;
+  state.comment = '';
+  state.notes = [];
   state.clock = freshClock();
   setViewPly(null);
   setHintMove(null);
@@ -45,8 +48,9 @@ function assumedOf(completed) {
   return ` (only the board was given: White to move, castling ${rights === '-' ? 'none' : rights}, no en passant, move 1)`;
 }
 
-// Starts a new game from the FEN text; a position the engine refuses is named and changes nothing.
-function startFromFen(text) {
+// Starts a new game from the FEN text (with the player on the side to move when sideToMove); a
+// position the engine refuses is named and changes nothing.
+export function startFromFen(text, { sideToMove = false } = {}) {
   if (!text.trim()) return false;
   thinker.cancel();
   const error = rules.setFen(text);
@@ -58,6 +62,7 @@ function startFromFen(text) {
   }
   state.start = rules.completed ?? text.trim(); // as written: the engine's FEN drops the move number
   resetGame();
+  if (sideToMove) state.player = turn();
   say(`New game from the position${assumedOf(rules.completed)}.`);
   afterChange();
   return true;

@@ -30,6 +30,11 @@ export const state = {
   // By half-move count, the last search of that position: {white: its score in centipawns as
   // White sees it, depth, move: its best move in coordinates}; null where none was made.
   evaluations: [],
+  // An imported game's own: its tags ([[name, value]], null for a game played here), the comment
+  // before its first move, and by half-move its NAGs and the comment after it ({nags, comment} or null).
+  tags: null,
+  comment: '',
+  notes: [],
 };
 
 export let rules; // the engine instance that knows the rules, on this thread

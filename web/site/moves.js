@@ -36,7 +36,9 @@ export function endOfGame() {
 
 // Saves and redraws after the game changed, and lets the engine move when it is its turn.
 export function afterChange() {
-  state.evaluations.length = Math.min(state.evaluations.length, state.moves.length + 1); // those of moves taken back
+  // What belonged to moves taken back goes with them.
+  state.evaluations.length = Math.min(state.evaluations.length, state.moves.length + 1);
+  state.notes.length = Math.min(state.notes.length, state.moves.length);
   save();
   render();
   if (gameOver()) stopClock();

@@ -638,7 +638,7 @@ describe('playing on', () => {
     await page.getByText('Game as PGN').click();
     await page.getByRole('textbox', { name: /^PGN/ }).fill('1. e4 e5 2. Nf3 Ke7 3. Ke3 *');
     await page.getByRole('button', { name: 'Load PGN' }).click();
-    await status(page, "The PGN's move 3. Ke3 is not legal there; the game is unchanged.").waitFor();
+    await status(page, "The PGN's move 3. Ke3 is not legal there: no white king can move to e3. The game is unchanged.").waitFor();
     assert.deepEqual(await moveTexts(page), ['1. d4', '1… d5']);
     await closePage(page);
   });
@@ -736,6 +736,130 @@ describe('nothing stale', () => {
       await declined.locator('#result').filter({ hasText: 'White resigned. Black wins.' }).waitFor();
       assert.equal(await declined.locator('#status').innerText(), '');
       await closePage(declined);
+    });
+  }
+});
+
+describe('PGN as players have it', () => {
+  // A database's export: a '%' line, tag pairs two to a line, a bracket and escaped quotes in
+  // values, comments both ways, a NAG and a mark, a variation within a variation, and a second game.
+  const DATABASE = `% exported from a database
+[Event "Hoogovens \\"A\\" group"] [Site "Wijk aan Zee [NED]"]
+[Date "1999.01.20"][Round "4"]
+[White "Kasparov, Garry"] [Black "Topalov, Veselin"] [Result "1-0"]
+[ECO "B07"]
+
+{A Pirc.} 1. e4 d6 2. d4 Nf6 3. Nc3 g6 4. Be3 Bg7 5. Qd2 c6 $6 6. f3 b5!? (6... O-O 7. O-O-O (7. g4)) 7. Nge2 ; round to c1
+Nbd7 8. Bh6 Bxh6 9. Qxh6 Bb7 10. a3 e5 11. O-O-O Qe7 12. Kb1 a6 1-0
+
+[Event "Blitz"]
+[White "A"]
+[Black "B"]
+[Result "*"]
+
+1. d4 d5 2. c4 e6 *
+`;
+
+  // Opens the PGN section and loads text into it.
+  async function loadText(page, way, text) {
+    const section = page.locator('details.pgn');
+    if (!(await section.evaluate((node) => node.open))) await press(way, page.getByText('Game as PGN'));
+    await page.getByRole('textbox', { name: /^PGN/ }).fill(text);
+    await press(way, page.getByRole('button', { name: 'Load PGN' }));
+  }
+
+  for (const way of WAYS) {
+    test(`a database's file of two games: a list to choose from, the game with its tags and comments kept (${way.name})`, async () => {
+      const page = await openFor(way, QUICK);
+      await loadText(page, way, DATABASE);
+      await status(page, 'The PGN holds 2 games: choose one.').waitFor();
+      const games = page.getByRole('list', { name: 'Games in the PGN' }).getByRole('button');
+      assert.deepEqual(await games.allInnerTexts(), [
+        '1. Kasparov, Garry – Topalov, Veselin, Hoogovens "A" group 1999.01.20: 1-0, 24 half-moves',
+        '2. A – B, Blitz: *, 4 half-moves',
+      ]);
+      await press(way, games.first());
+      await waitForMoves(page, 24);
+      await status(page, 'Loaded 24 moves from the PGN; it ended 1-0. 1 variation was set aside.').waitFor();
+      assert.equal(await page.locator('#result').innerText(), 'The game ended 1-0.');
+      const text = await page.locator('#pgn-text').inputValue();
+      assert.ok(text.startsWith(['[Event "Hoogovens \\"A\\" group"]', '[Site "Wijk aan Zee [NED]"]', '[Date "1999.01.20"]',
+        '[Round "4"]', '[White "Kasparov, Garry"]', '[Black "Topalov, Veselin"]', '[Result "1-0"]', '[ECO "B07"]', '', '{A Pirc.} 1. e4 d6'].join('\n')), text);
+      assert.ok(text.replace(/\n/g, ' ').includes('5. Qd2 c6 $6 6. f3 b5 $5 7. Nge2 {round to c1} 7... Nbd7 8. Bh6'), text);
+      assert.ok(text.trimEnd().endsWith('12. Kb1 a6 1-0'), text);
+      // Kept over a reload, and the other game of the file is a choice away.
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await page.locator('#pgn-text').inputValue(), text);
+      await loadText(page, way, DATABASE);
+      await press(way, page.getByRole('list', { name: 'Games in the PGN' }).getByRole('button').nth(1));
+      await waitForMoves(page, 4);
+      assert.equal(await page.getByLabel('You play').inputValue(), 'w');
+      assert.match(await page.locator('#pgn-text').inputValue(), /\[White "A"\][\s\S]*\n1\. d4 d5 2\. c4 e6 \*\n$/);
+      await closePage(page);
+    });
+  }
+
+  const faults = [
+    { name: 'a king that cannot get there', text: '1. e4 e5 2. Nf3 Ke7 3. Ke3 *', said: "The PGN's move 3. Ke3 is not legal there: no white king can move to e3." },
+    { name: 'two knights that can', text: '1. Nf3 e5 2. d3 e4 3. Nd2 *', said: "The PGN's move 3. Nd2 is not legal there: it could be Nbd2 or Nfd2." },
+    { name: 'a word that is no move', text: '1. e4 e5 2. Xy4 Nc6 *', said: "The PGN's move 2. Xy4 is not legal there: it is not a move as SAN or coordinates write one." },
+    { name: 'a move after mate', text: '1. f3 e5 2. g4 Qh4# 3. a3 *', said: "The PGN's move 3. a3 is not legal there: the game had already ended." },
+    { name: 'a tag pair left open', text: '[Event "Blitz]\n\n1. e4 *', said: "The PGN's move 1. [Event \"Blitz] is not legal there: it is not a move as SAN or coordinates write one." },
+  ];
+  for (const f of faults) {
+    test(`a PGN at fault names the move and why, and leaves the game alone: ${f.name}`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ['d2d4', 'd7d5'] });
+      await loadText(page, WAYS[3], f.text);
+      await status(page, `${f.said} The game is unchanged.`).waitFor();
+      assert.deepEqual(await moveTexts(page), ['1. d4', '1… d5']);
+      await closePage(page);
+    });
+  }
+
+  for (const way of WAYS) {
+    test(`Share gives the PGN and a link that opens the page at the game's position (${way.name})`, async () => {
+      // Where the browser shares, the system's sheet gets both; where not, they are copied.
+      const shares = way.input === 'touch';
+      const page = await openFor(way, { ...QUICK, player: 'b', moves: ['e2e4', 'c7c5', 'g1f3'] });
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: site.url });
+      await page.evaluate((shares) => {
+        window.shared = null;
+        if (shares) {
+          navigator.share = async (data) => {
+            window.shared = data;
+          };
+        } else {
+          delete Navigator.prototype.share;
+        }
+      }, shares);
+      const fen = await page.locator('#fen-now').inputValue();
+      const pgn = await page.locator('#pgn-text').inputValue();
+      await press(way, page.getByText('Game as PGN'));
+      await press(way, page.getByRole('button', { name: 'Share' }));
+      let url;
+      if (shares) {
+        await status(page, 'Shared.').waitFor();
+        const data = await page.evaluate(() => window.shared);
+        assert.equal(data.text, pgn);
+        url = data.url;
+      } else {
+        await status(page, 'The PGN and a link to the position are copied.').waitFor();
+        const copied = await page.evaluate(() => navigator.clipboard.readText());
+        assert.ok(copied.startsWith(pgn), copied);
+        url = copied.trim().split('\n').at(-1);
+      }
+      assert.ok(url.startsWith(`${site.url}#fen=`), url);
+
+      // The link, in a browser of its own: the position, the side to move to play, the address clean.
+      const other = await openPage(browser, url, way.viewport, null, { hasTouch: way.input === 'touch' });
+      assert.equal(await other.locator('#fen-now').inputValue(), fen);
+      assert.equal(await other.getByLabel('You play').inputValue(), 'b');
+      assert.equal(await other.evaluate(() => location.hash), '');
+      await playOn(other, way, 'd7', 'd6');
+      await waitForMoves(other, 2);
+      await closePage(other);
+      await closePage(page);
     });
   }
 });
