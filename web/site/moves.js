@@ -1,11 +1,10 @@
 // Moves: the player's, from the move field and the board, and the engine's.
 import { squareName, squareNumber } from './board.js';
 import {
-  $, elsewhere, gameOver, playerToMove, recordEvaluation, rules, setHintMove, setLastScore, sounds, state, thinker, turn,
-  viewPly,
+  $, board, elsewhere, gameOver, playerToMove, recordEvaluation, rules, setHintMove, setLastScore, sounds, state, thinker,
+  turn, viewPly,
 } from './game.js';
 import { punchClock, stopClock } from './clock.js';
-import { askPromotion } from './dialogs.js';
 import { goOnFromReview } from './review.js';
 import { searchLimits } from './settings.js';
 import { save } from './storage.js';
@@ -96,7 +95,7 @@ export async function boardMove(from, to) {
   if (choices.length === 0) return;
   let uci = choices[0].uci;
   if (choices.length > 1) {
-    const piece = await askPromotion();
+    const piece = await board.choosePromotion(to, turn());
     if (!piece) {
       render();
       return;
@@ -104,6 +103,15 @@ export async function boardMove(from, to) {
     uci = uci.slice(0, 4) + piece;
   }
   playerMove(uci);
+}
+
+// Returns the promotion that typed text names all but its piece ("b8", "bxa8", "b7b8"): its
+// move in coordinates without the piece, or null.
+function promotionOf(text) {
+  const bare = text.replace(/[+#]$/, '');
+  const fits = legal.filter((m) => m.uci.length === 5 &&
+    (m.uci.slice(0, 4) === bare || m.san.replace(/=[QRBN][+#]?$/, '') === bare));
+  return fits.length > 0 && fits.every((m) => m.uci.slice(0, 4) === fits[0].uci.slice(0, 4)) ? fits[0].uci.slice(0, 4) : null;
 }
 
 // Returns move text in the forms the rules read: e2-e4 and E2E4 as e2e4, 0-0 and o-o as O-O.
@@ -134,7 +142,17 @@ export async function playerMove(text) {
     return false;
   }
   if (thinker.busy) thinker.cancel(); // a hint still searching
-  const move = playMove(normaliseMoveText(text));
+  let typed = normaliseMoveText(text);
+  const promotion = promotionOf(typed);
+  if (promotion) {
+    const piece = await board.choosePromotion(squareNumber(promotion.slice(2, 4)), turn());
+    if (!piece) {
+      say('Promotion cancelled.');
+      return false;
+    }
+    typed = promotion + piece;
+  }
+  const move = playMove(typed);
   if (!move) {
     say(`Illegal move: ${text}`);
     return false;

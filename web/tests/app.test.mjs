@@ -740,6 +740,141 @@ describe('nothing stale', () => {
   }
 });
 
+describe('the small things', () => {
+  // A pawn on the seventh rank for each side, the player's to promote; Black's board is turned.
+  const PROMOTING = {
+    w: { start: '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1', from: 'b7', to: 'b8', typed: 'b8', san: '1. b8=N', square: 'b8', piece: 'white knight' },
+    b: { start: '4k3/8/8/8/8/8/6p1/4K3 b - - 0 1', from: 'g2', to: 'g1', typed: 'g2g1', san: '1… g1=N', square: 'g1', piece: 'black knight' },
+  };
+  for (const [i, way] of WAYS.entries()) {
+    const side = i % 2 === 0 ? 'w' : 'b';
+    const p = PROMOTING[side];
+    test(`a promotion's choices stand over its file, from the last rank in (${way.name}, ${side === 'w' ? 'White' : 'Black'})`, async () => {
+      const page = await openFor(way, { ...QUICK, player: side, start: p.start });
+      const choices = page.getByRole('dialog', { name: 'Promote to' });
+      // The keyboard types the move without its piece; touch and mouse play it on the board.
+      const ask = () => (way.input === 'keyboard' ? typeMove(page, p.typed) : playOn(page, way, p.from, p.to));
+      await ask();
+      await choices.waitFor();
+      const square = await box(page.locator(`[data-square="${p.to}"]`));
+      const names = ['Queen', 'Knight', 'Rook', 'Bishop'];
+      const step = Math.max(square.height, 44); // a square each, but never less than a finger's width
+      for (const [row, name] of names.entries()) {
+        const b = await box(choices.getByRole('button', { name }));
+        assert.ok(Math.abs((b.left + b.right) / 2 - (square.left + square.right) / 2) < 1, `${name} over the file`);
+        assert.ok(Math.abs(b.top - (square.top + row * step)) < 1, `${name} in row ${row} from the last rank`);
+      }
+      // Cancelled (Escape, or a tap beside the choices), nothing is played.
+      if (way.input === 'keyboard') await page.keyboard.press('Escape');
+      else await press(way, page.locator('.promotion'));
+      await choices.waitFor({ state: 'detached' });
+      assert.equal(await page.locator(`[data-piece="${p.from}"]`).count(), 1);
+      await ask();
+      if (way.input === 'keyboard') {
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Queen');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('Enter');
+      } else {
+        await press(way, choices.getByRole('button', { name: 'Knight' }));
+      }
+      await page.locator(`[data-piece="${p.square}"][data-name="${p.piece}"]`).waitFor();
+      assert.equal((await moveTexts(page))[0], p.san);
+      await closePage(page);
+    });
+  }
+
+  for (const way of WAYS) {
+    test(`the board's cells take the focus one at a time and are read as the arrows reach them (${way.name.split(',')[0]})`, async () => {
+      const page = await openPage(browser, site.url, way.viewport, QUICK);
+      const focused = () => page.evaluate(() => [document.activeElement.getAttribute('role'), document.activeElement.getAttribute('aria-label')]);
+      // One stop in the tab order: Tab comes to the cursor's cell, and leaves the board at once.
+      let reached = null;
+      for (let i = 0; i < 30 && !reached; i++) {
+        await page.keyboard.press('Tab');
+        const [role, name] = await focused();
+        if (role === 'gridcell') reached = name;
+      }
+      assert.equal(reached, 'e2, white pawn');
+      assert.equal(await page.locator('#board [tabindex="0"]').count(), 1);
+      await page.keyboard.press('ArrowUp');
+      assert.deepEqual(await focused(), ['gridcell', 'e3, empty']);
+      assert.equal(await page.locator('[data-square="e3"]').getAttribute('tabindex'), '0');
+      assert.equal(await page.locator('[data-square="e2"]').getAttribute('tabindex'), '-1');
+      for (const key of ['ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']) await page.keyboard.press(key);
+      await waitForMoves(page, 2);
+      assert.deepEqual(await focused(), ['gridcell', 'e4, white pawn']); // the reply drew the board again; the focus stayed
+      await page.keyboard.press('End');
+      assert.deepEqual(await focused(), ['gridcell', 'h4, empty']);
+      await page.keyboard.press('Shift+Tab');
+      assert.notEqual((await focused())[0], 'gridcell');
+      await closePage(page);
+    });
+  }
+
+  for (const colorScheme of ['light', 'dark']) {
+    test(`text stands out at 4.5:1 or more against what is behind it (${colorScheme})`, async () => {
+      // A clock under ten seconds and running, disabled buttons, the last move under a coordinate.
+      const page = await openPage(browser, site.url, DESKTOP,
+        { ...QUICK, moves: ['a2a4', 'h7h6'], control: '1+0', clock: { w: 5000, b: 60000, inc: 0, since: null } }, { colorScheme });
+      await page.getByText('Set up a position').click();
+      await page.getByText('Game as PGN').click();
+      const low = await page.evaluate(() => {
+        const parse = (text) => {
+          const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+          return { r, g, b, a };
+        };
+        const over = (top, under, alpha = top.a) => ({
+          r: top.r * alpha + under.r * (1 - alpha), g: top.g * alpha + under.g * (1 - alpha), b: top.b * alpha + under.b * (1 - alpha), a: 1,
+        });
+        const luminance = ({ r, g, b }) => [r, g, b].map((v) => {
+          const c = v / 255;
+          return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        }).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+        const ratio = (a, b) => {
+          const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+          return (x + 0.05) / (y + 0.05);
+        };
+        // The colour behind an element: its own background or its nearest ancestor's, blended down.
+        const behind = (node) => {
+          const layers = [];
+          for (let n = node; n; n = n.parentElement) {
+            const c = parse(getComputedStyle(n).backgroundColor);
+            if (c.a > 0) layers.push(c);
+            if (c.a === 1) break;
+          }
+          return layers.reverse().reduce((under, top) => over(top, under), { r: 255, g: 255, b: 255, a: 1 });
+        };
+        const found = [];
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+          const node = text.parentElement;
+          if (!text.textContent.trim() || node.closest('svg, [hidden], .visually-hidden') || node.getClientRects().length === 0) continue;
+          if (getComputedStyle(node).visibility !== 'visible') continue;
+          const r = ratio(parse(getComputedStyle(node).color), behind(node));
+          if (r < 4.5) found.push(`${text.textContent.trim().slice(0, 30)}: ${r.toFixed(2)}`);
+        }
+        // The coordinates, against their square and the marks drawn on it.
+        const board = document.querySelector('#board svg');
+        for (const label of board.querySelectorAll('text.coordinate')) {
+          const [x, y] = [Math.floor(Number(label.getAttribute('x'))), Math.floor(Number(label.getAttribute('y')))];
+          const at = (selector) => [...board.querySelectorAll(selector)].filter((n) => Number(n.getAttribute('x')) === x && Number(n.getAttribute('y')) === y);
+          let colour = parse(getComputedStyle(at('[role="gridcell"]')[0]).fill);
+          for (const mark of at('[aria-hidden="true"] rect')) {
+            const style = getComputedStyle(mark);
+            if (style.fill !== 'none') colour = over(parse(style.fill), colour, Number(style.fillOpacity));
+          }
+          const r = ratio(parse(getComputedStyle(label).fill), colour);
+          if (r < 4.5) found.push(`coordinate ${label.textContent} at ${x},${y}: ${r.toFixed(2)}`);
+        }
+        return found;
+      });
+      assert.deepEqual(low, []);
+      assert.ok(await page.locator('.clock.low').count() > 0 && await page.locator('button:disabled').count() > 0, 'the cases looked at');
+      await closePage(page);
+    });
+  }
+});
+
 describe('PGN as players have it', () => {
   // A database's export: a '%' line, tag pairs two to a line, a bracket and escaped quotes in
   // values, comments both ways, a NAG and a mark, a variation within a variation, and a second game.

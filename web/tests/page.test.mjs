@@ -127,7 +127,7 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
 
     test('the board by keyboard: arrows move the cursor, Enter picks and plays', async () => {
       const page = await openPage(browser, site.url, viewport, { ...QUICK, player: 'b', moves: ['d2d4'] });
-      await page.locator('#board svg').focus();
+      await page.locator('#board [role="gridcell"][tabindex="0"]').focus();
       await page.keyboard.press('Tab');
       await page.keyboard.press('Shift+Tab'); // the focus as the keyboard brings it: the cursor shows
       assert.equal(await page.locator('.cursor').count(), 1);
