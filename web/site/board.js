@@ -8,6 +8,8 @@ const SVG = 'http://www.w3.org/2000/svg';
 export const PIECE_NAMES = { k: 'king', q: 'queen', r: 'rook', b: 'bishop', n: 'knight', p: 'pawn' };
 const DRAG_THRESHOLD = 0.15; // in squares: less is a tap
 const PROMOTION_CHOICES = [['q', 'Queen'], ['n', 'Knight'], ['r', 'Rook'], ['b', 'Bishop']];
+export const GLIDE_MS = 200; // a piece's move from square to square, unless the system asks for less motion
+const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
 // The pieces, drawn on a 100 × 100 square: outlines filled with the piece's colour, and detail
 // lines drawn in the other colour.
@@ -88,6 +90,7 @@ export class BoardView {
     this.picked = null;
     this.drag = null;
     this.hint = null;
+    this.dropped = null; // the square a drag has just put a piece on
     this.svg = element('svg', { viewBox: '0 0 8 8', role: 'grid', 'aria-label': 'Board', 'aria-roledescription': 'chess board' },
       container);
     this.cursor = 52; // e2: the square whose cell takes the focus
@@ -200,6 +203,7 @@ export class BoardView {
   // null, hint [from, to] or null, and the board's name.
   render({ squares, flipped, lastMove, check, hint = null, description }) {
     this.cancelPromotion();
+    const glides = flipped === this.flipped ? this.glidesTo(squares) : [];
     this.squares = squares;
     this.flipped = flipped;
     this.lastMove = lastMove;
@@ -208,6 +212,38 @@ export class BoardView {
     this.picked = null;
     this.svg.setAttribute('aria-label', description || 'Board');
     this.draw();
+    this.glide(glides);
+  }
+
+  // Returns the pieces that move between the position drawn and squares, as [from, to]: each
+  // piece that comes to a square, from the nearest square that one of its kind has left (a piece
+  // just dropped there by a drag has arrived already).
+  glidesTo(squares) {
+    const left = [];
+    for (let s = 0; s < 64; s++) if (this.squares[s] !== '.' && squares[s] !== this.squares[s]) left.push(s);
+    const glides = [];
+    for (let s = 0; s < 64; s++) {
+      if (squares[s] === '.' || squares[s] === this.squares[s] || s === this.dropped) continue;
+      const distance = (from) => Math.hypot((from % 8) - (s % 8), Math.floor(from / 8) - Math.floor(s / 8));
+      const from = left.filter((f) => this.squares[f] === squares[s]).sort((a, b) => distance(a) - distance(b))[0];
+      if (from === undefined) continue;
+      left.splice(left.indexOf(from), 1);
+      glides.push([from, s]);
+    }
+    this.dropped = null;
+    return glides;
+  }
+
+  // Moves the drawn pieces of glides from their old squares to their new ones.
+  glide(glides) {
+    if (reducedMotion.matches) return;
+    const transform = (s) => {
+      const [x, y] = this.place(s);
+      return `translate(${x + 0.04}px, ${y + 0.04}px) scale(0.0092)`;
+    };
+    for (const [from, to] of glides) {
+      this.pieceNode(to)?.animate([{ transform: transform(from) }, { transform: transform(to) }], { duration: GLIDE_MS, easing: 'ease-out' });
+    }
   }
 
   // Draws the squares as a grid of named cells, the marks (last move, check, hint, pick, targets,
@@ -378,6 +414,7 @@ export class BoardView {
     if (moved) {
       if (s !== null && s !== from && this.hooks.targetsOf(from).includes(s)) {
         this.pick(null);
+        this.dropped = s;
         this.hooks.onMove(from, s);
       } else {
         this.draw();

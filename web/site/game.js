@@ -19,7 +19,7 @@ export const state = {
   moves: [], // [{uci, san}] from the start
   player: 'w',
   flipped: false,
-  strength: 't1000', // dN: depth N; tN: N ms a move; lN: the level of Elo N (0: full strength)
+  strength: 'l1200', // dN: depth N; tN: N ms a move; lN: the level of Elo N (0: full strength); a first visit's is in the middle
   seed: freshSeed(), // a level's choices are drawn from it and the position: one per game, so a game replays alike
   book: true,
   showEval: true,

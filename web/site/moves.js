@@ -6,7 +6,7 @@ import {
 } from './game.js';
 import { punchClock, stopClock } from './clock.js';
 import { goOnFromReview } from './review.js';
-import { searchLimits } from './settings.js';
+import { pauseOf, searchLimits } from './settings.js';
 import { save } from './storage.js';
 import { legal, render, say, scoreText, showEvaluation } from './view.js';
 
@@ -51,7 +51,8 @@ export async function think() {
   const limits = searchLimits();
   $('thinking').textContent = '';
   say('The engine is thinking…');
-  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book }, (info) => {
+  const pauseMs = pauseOf(limits, rules.legalMoves());
+  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book, pauseMs }, (info) => {
     const pv = rules.lineSan(info.pv).join(' ');
     const line = `depth ${info.depth}  ${scoreText(info.score, engineColour)}  ${info.nodes} nodes  ${pv}\n`;
     const box = $('thinking');

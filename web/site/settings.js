@@ -13,6 +13,19 @@ const MOVE_OVERHEAD_MS = 30;
 // strongest level looks.
 const FULL_LEVEL_MS = 400;
 export const HINT_LEVEL_DEPTH = 4;
+// A level shows its move after a pause a person might take: longer with more moves to weigh and
+// more captures among them, within its clock.
+const PAUSE_MS = { least: 400, most: 1500, perMove: 30, freeMoves: 8, perCapture: 60 };
+
+// Returns how long a level's move waits before it is shown, in a position with these legal moves
+// ([{san}]): none at full strength or for a depth or a time, which keep their own pace.
+export function pauseOf(limits, legalMoves) {
+  if (!limits.elo) return 0;
+  const captures = legalMoves.filter((m) => m.san.includes('x')).length;
+  const ms = PAUSE_MS.least + PAUSE_MS.perMove * Math.max(0, legalMoves.length - PAUSE_MS.freeMoves) + PAUSE_MS.perCapture * captures;
+  const pause = Math.min(PAUSE_MS.most, ms);
+  return state.clock ? Math.min(pause, limits.timeMs) : pause;
+}
 
 // Returns the search limits of the strength setting, within the engine's clock when there is one:
 // a depth or a time at full strength, or a level, which searches within its own limits.

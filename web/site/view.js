@@ -113,7 +113,10 @@ export function showEvaluation() {
 // Shows or hides the thinking sign.
 export function showThinking() {
   const sign = $('thinking-sign');
-  if (sign) sign.hidden = !(thinker && thinker.busy);
+  if (!sign) return;
+  sign.hidden = !(thinker && thinker.busy);
+  sign.dataset.phase = thinker?.pausing ? 'pause' : 'search'; // the move found and held for its pause, or not yet
+  if (thinker?.pausing) $('move-now').disabled = false;
 }
 
 let pgnUrl = null;

@@ -875,6 +875,100 @@ describe('the small things', () => {
   }
 });
 
+describe('a game that feels like one', () => {
+  // Records the pieces' glides: [square the piece comes to, duration in ms].
+  const recordGlides = (page) => page.evaluate(() => {
+    window.glides = [];
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function recorded(keyframes, options) {
+      if (this.dataset.piece) window.glides.push([this.dataset.piece, options.duration]);
+      return animate.call(this, keyframes, options);
+    };
+  });
+  const glides = (page) => page.evaluate(() => window.glides.splice(0));
+
+  for (const way of WAYS) {
+    test(`moves glide, both sides', a take-back's and review's, and not when the system asks for less motion (${way.name})`, async () => {
+      for (const reducedMotion of ['no-preference', 'reduce']) {
+        const page = await openFor(way, QUICK);
+        await page.emulateMedia({ reducedMotion });
+        await page.reload();
+        await page.waitForSelector('body[data-ready="true"]');
+        await recordGlides(page);
+        await playOn(page, way, 'e2', 'e4');
+        await waitForMoves(page, 2);
+        const reply = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).moves[1], STORAGE_KEY);
+        const played = await glides(page);
+        await press(way, page.getByRole('button', { name: 'Previous move' }));
+        const reviewed = await glides(page);
+        await press(way, page.getByRole('button', { name: 'Back to the game' }));
+        await glides(page);
+        await press(way, page.getByRole('button', { name: 'Take back' }));
+        await waitForMoves(page, 0);
+        const takenBack = await glides(page);
+        if (reducedMotion === 'reduce') {
+          assert.deepEqual([...played, ...reviewed, ...takenBack], []);
+        } else {
+          const each = (list) => list.map(([square, ms]) => `${square} ${ms >= 150 && ms <= 250 ? 'in time' : `${ms} ms`}`).sort();
+          assert.deepEqual(each(played), ['e4 in time', `${reply.slice(2, 4)} in time`].sort());
+          assert.deepEqual(each(reviewed), [`${reply.slice(0, 2)} in time`]);
+          assert.deepEqual(each(takenBack), ['e2 in time', `${reply.slice(0, 2)} in time`].sort());
+        }
+        await closePage(page);
+      }
+    });
+  }
+
+  // From the start after 1. e4: 20 moves for Black, no captures. After 1. e4 d5 2. exd5 Qxd5 3.
+  // Nc3: 44 moves for Black, three of them captures. A king and pawn ending: 4 moves.
+  const positions = [
+    { name: 'the opening', moves: ['e2e4'], pause: 760 },
+    { name: 'a middle game with captures', moves: ['e2e4', 'd7d5', 'e4d5', 'd8d5', 'b1c3'], pause: 1500 },
+    { name: 'an ending', start: '8/8/8/4k3/8/8/4PK2/8 w - - 0 50', moves: ['f2f3'], pause: 400 },
+  ];
+  for (const p of positions) {
+    test(`a level's move comes after a pause a person might take: ${p.name}`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 'l1000', start: p.start ?? null, moves: p.moves.slice(0, -1) },
+        { clock: true });
+      await typeMove(page, p.moves.at(-1));
+      // The move is found, then held, the thinking sign showing, until the pause has passed on the page's clock.
+      await page.locator('#thinking-sign[data-phase="pause"]').waitFor();
+      let waited = 0;
+      while ((await page.locator('#moves li').count()) === p.moves.length && waited < 2000) {
+        await page.clock.runFor(20);
+        waited += 20;
+      }
+      assert.ok(waited >= p.pause && waited < p.pause + 20, `shown after ${waited} ms`);
+      assert.ok(await page.locator('#thinking-sign').isHidden());
+      await closePage(page);
+    });
+  }
+
+  test('full strength keeps its own time, and a level never pauses beyond its clock', async () => {
+    const full = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 'l0' }, { clock: true });
+    await typeMove(full, 'e4');
+    await waitForMoves(full, 2); // the page's clock stood still: no pause was waited for
+    await closePage(full);
+
+    // Three seconds left: the UCI program's rule gives the move 80 ms, under the 760 ms the position asks.
+    const page = await openPage(browser, site.url, DESKTOP,
+      { ...QUICK, strength: 'l1000', control: '1+0', clock: { w: 60000, b: 3000, inc: 0, since: null } }, { clock: true });
+    await typeMove(page, 'e4');
+    await page.locator('#thinking-sign[data-phase="pause"]').waitFor();
+    await page.clock.runFor(75);
+    assert.equal(await page.locator('#moves li').count(), 1);
+    await page.clock.runFor(5);
+    await waitForMoves(page, 2);
+    await closePage(page);
+  });
+
+  test('a first visit plays a level in the middle', async () => {
+    const page = await openPage(browser, site.url, PHONE);
+    assert.equal(await page.getByLabel('Strength').inputValue(), 'l1200');
+    await closePage(page);
+  });
+});
+
 describe('PGN as players have it', () => {
   // A database's export: a '%' line, tag pairs two to a line, a bracket and escaped quotes in
   // values, comments both ways, a NAG and a mark, a variation within a variation, and a second game.
