@@ -63,6 +63,7 @@ export function startFromFen(text, { sideToMove = false } = {}) {
   state.start = rules.completed ?? text.trim(); // as written: the engine's FEN drops the move number
   resetGame();
   if (sideToMove) state.player = turn();
+  $('menu').close();
   say(`New game from the position${assumedOf(rules.completed)}.`);
   afterChange();
   return true;
@@ -147,7 +148,16 @@ export function wireControls() {
     if (!text) return;
     if (await playerMove(text)) field.value = '';
   });
-  $('new-game').addEventListener('click', newGame);
+  // The menu holds the rest; a click on its backdrop closes it, as Escape does.
+  $('menu-button').addEventListener('click', () => $('menu').showModal());
+  $('menu-close').addEventListener('click', () => $('menu').close());
+  $('menu').addEventListener('click', (event) => {
+    if (event.target === $('menu')) $('menu').close();
+  });
+  $('new-game').addEventListener('click', () => {
+    $('menu').close();
+    $('new-game-sheet').showModal();
+  });
   $('over-new-game').addEventListener('click', newGame);
   $('fen-form').addEventListener('submit', (event) => {
     event.preventDefault();

@@ -147,6 +147,7 @@ function loadGame(game) {
   }
   const n = kept.length;
   const aside = game.variations ? ` ${game.variations} variation${game.variations > 1 ? 's were' : ' was'} set aside.` : '';
+  $('menu').close();
   say(`Loaded ${n} move${n === 1 ? '' : 's'} from the PGN; ${state.outcome ? `it ended ${game.result}` : `you play ${COLOUR[state.player]}`}.${aside}`);
   afterChange();
   return true;

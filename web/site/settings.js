@@ -1,10 +1,10 @@
 // The settings: the search limits the strength and the clock give, and the controls that set them.
 import { $, gameOver, rules, sounds, state, thinker, turn } from './game.js';
-import { freshClock, timeLeft } from './clock.js';
+import { timeLeft } from './clock.js';
 import { newGame } from './controls.js';
-import { afterChange, think } from './moves.js';
+import { think } from './moves.js';
 import { save } from './storage.js';
-import { showEvaluation } from './view.js';
+import { render, showEvaluation } from './view.js';
 
 // The lag a move costs, kept back from each of the engine's moves on a clock (as the UCI program's default).
 const MOVE_OVERHEAD_MS = 30;
@@ -46,11 +46,6 @@ export function searchLimits() {
 
 // Connects the settings.
 export function wireSettings() {
-  $('side').addEventListener('change', () => {
-    state.player = $('side').value;
-    if (thinker.busy && turn() === state.player) thinker.cancel();
-    afterChange();
-  });
   // A new strength applies at once: a running search is ended and started again under it.
   $('strength').addEventListener('change', () => {
     state.strength = $('strength').value;
@@ -60,15 +55,16 @@ export function wireSettings() {
       think();
     }
   });
-  // A new clock starts a new game (a running game keeps the clock it began with).
-  $('time-control').addEventListener('change', () => {
+  // The New game sheet: its side and clock start the game it begins (and are kept for the next).
+  $('start-game').addEventListener('click', () => {
+    state.player = $('side').value;
     state.control = $('time-control').value;
-    if (state.moves.length === 0) {
-      state.clock = freshClock();
-      afterChange();
-    } else {
-      newGame();
-    }
+    $('new-game-sheet').close();
+    newGame();
+  });
+  $('cancel-game').addEventListener('click', () => {
+    $('new-game-sheet').close();
+    render();
   });
   $('book').addEventListener('change', () => {
     state.book = $('book').checked;

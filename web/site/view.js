@@ -171,6 +171,9 @@ export function render() {
     list.scrollTop = 0;
   }
 
+  $('actions').hidden = reviewing;
+  $('review-bar').hidden = !reviewing;
+  $('review').disabled = state.moves.length === 0;
   $('first').disabled = ply === 0;
   $('back').disabled = ply === 0;
   $('forward').disabled = ply === state.moves.length;
@@ -185,19 +188,26 @@ export function render() {
   $('resign').disabled = Boolean(end) || state.moves.length === 0 || elsewhere;
   $('offer-draw').disabled = Boolean(end) || !playerToMove() || elsewhere;
   $('hint').disabled = Boolean(end) || !playerToMove() || reviewing || elsewhere;
-  $('side').value = state.player;
+  if (!$('new-game-sheet').open) $('side').value = state.player; // not while the player is choosing
+
   $('strength').value = state.strength;
   $('book').checked = state.book;
   $('show-eval').checked = state.showEval;
   $('sound').checked = state.sound;
-  $('time-control').value = state.control;
+  if (!$('new-game-sheet').open) $('time-control').value = state.control;
   $('elsewhere').hidden = !elsewhere;
   for (const colour of ['w', 'b']) {
     $(`clock-${colour}`).hidden = !state.clock;
     $(`player-${colour}`).querySelector('.who').textContent = `${COLOUR[colour]}${colour === state.player ? ' (you)' : ''}`;
-    // The player's own row under the other side's, as the board is turned.
-    $(`player-${colour}`).style.order = (colour === 'w') !== flipped ? '2' : '1';
   }
+  // Each side's row on its own side of the board: the player's below it, unless the board is turned.
+  const top = flipped ? 'w' : 'b';
+  if ($('seat-top').firstElementChild !== $(`player-${top}`)) {
+    $('seat-top').append($(`player-${top}`));
+    $('seat-bottom').append($(`player-${other(top)}`));
+  }
+  const engineRow = $(`player-${other(state.player)}`);
+  if ($('engine-side').parentElement !== engineRow) engineRow.append($('engine-side'));
   showMaterial(position.squares);
   showEvaluation();
   tick();

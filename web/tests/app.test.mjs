@@ -8,7 +8,9 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { browserSearch, launchBrowser, openPage, serveSite, siteDir, STORAGE_KEY } from './harness.mjs';
+import {
+  browserSearch, closeMenu, launchBrowser, openMenu, openNewGame, openPage, serveSite, siteDir, STORAGE_KEY, thinking,
+} from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -100,6 +102,7 @@ async function evaluationOf(page, moves, depth) {
 
 // Starts a game from FEN text in the set-up form.
 async function setUp(page, fen) {
+  await openMenu(page);
   const details = page.locator('details.setup');
   if (!(await details.evaluate((node) => node.open))) await page.getByText('Set up a position').click();
   await page.getByRole('textbox', { name: 'FEN', exact: true }).fill(fen);
@@ -193,6 +196,7 @@ describe('the rules a player expects', () => {
   for (const f of fens) {
     test(`"This position" has the game's real clock and move number: ${f.fen}`, async () => {
       const page = await openPage(browser, site.url, PHONE, { ...QUICK, start: f.start ?? null, moves: f.moves, player: f.player ?? 'w' });
+      await openMenu(page);
       await page.getByText('Set up a position').click();
       const field = page.getByRole('textbox', { name: 'This position' });
       assert.equal(await field.inputValue(), f.fen);
@@ -284,9 +288,12 @@ describe('the rules a player expects', () => {
       const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 't10000' });
       await typeMove(page, 'e4');
       await page.waitForFunction(() => !document.getElementById('move-now').disabled); // a long search is under way
+      await openNewGame(page);
       await page.getByLabel('Strength').selectOption({ label: c.to });
       await waitForMoves(page, 2);
-      assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), c.thinking);
+      assert.match(await thinking(page), c.thinking);
+      await page.getByRole('button', { name: 'Cancel' }).click(); // the game goes on at the new strength
+      assert.equal((await moveTexts(page)).length, 2);
       await closePage(page);
     });
   }
@@ -306,11 +313,12 @@ describe('the rules a player expects', () => {
 
   test('the weakest level looks two plies deep, is kept over a reload, and plays the same game again', async () => {
     const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ITALIAN });
+    await openNewGame(page);
     await page.getByLabel('Strength').selectOption({ label: 'Beginner ~650' });
+    await page.getByRole('button', { name: 'Cancel' }).click();
     await typeMove(page, 'O-O');
     await waitForMoves(page, ITALIAN.length + 2);
-    const thinking = await page.getByRole('region', { name: 'Thinking' }).innerText();
-    assert.match(thinking, /^(depth [12] [^\n]*\n?)+$/);
+    assert.match(await thinking(page), /^(depth [12] [^\n]*\n?)+$/);
     const reply = (await moveTexts(page)).at(-1);
     await page.reload();
     await page.waitForSelector('body[data-ready="true"]');
@@ -355,6 +363,7 @@ describe('the page to a screen reader', () => {
     const announced = await page.evaluate(() => window.announced);
     assert.equal(announced.filter((text) => text.includes(reply)).length, 1, JSON.stringify(announced));
     assert.equal(await page.locator('#thinking').getAttribute('aria-live'), null);
+    await openMenu(page);
     assert.ok((await page.getByRole('region', { name: 'Thinking' }).innerText()).includes('depth 5'));
     await closePage(page);
   });
@@ -362,9 +371,10 @@ describe('the page to a screen reader', () => {
   for (const [name, viewport, colorScheme] of [['phone, light', PHONE, 'light'], ['desktop, dark', DESKTOP, 'dark']]) {
     test(`axe-core finds no serious or critical fault (${name})`, async () => {
       const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ITALIAN.slice(0, 4), control: '5+3' }, { colorScheme });
+      await page.click('[data-square="c2"]'); // a piece picked
+      await openMenu(page);
       await page.getByText('Set up a position').click();
       await page.getByText('Game as PGN').click();
-      await page.click('[data-square="c2"]'); // a piece picked
       await page.addScriptTag({ path: AXE });
       const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
         .filter((v) => v.impact === 'serious' || v.impact === 'critical')
@@ -377,6 +387,7 @@ describe('the page to a screen reader', () => {
   test('on a phone every control, the moves and the promotion choices are at least 44 × 44 CSS pixels', async () => {
     const page = await openPage(browser, site.url, PHONE,
       { ...QUICK, moves: ['a2a4', 'b7b5', 'a4b5', 'a7a6', 'b5a6', 'c8b7', 'a6b7', 'b8c6'], control: '3+2' }, { hasTouch: true });
+    await openMenu(page);
     await page.getByText('Set up a position').click();
     await page.getByText('Game as PGN').click();
     // Each control in view (a check box by its label, which takes the tap) that is smaller.
@@ -386,6 +397,8 @@ describe('the page to a screen reader', () => {
       .map((n) => [n.id || n.textContent.trim() || n.getAttribute('aria-label'), n.getBoundingClientRect()])
       .filter(([, r]) => r.width < 44 || r.height < 44)
       .map(([name, r]) => `${name}: ${r.width.toFixed(0)} × ${r.height.toFixed(0)}`));
+    assert.deepEqual(await small(), []);
+    await closeMenu(page);
     assert.deepEqual(await small(), []);
     await page.tap('[data-square="b7"]');
     await page.tap('[data-square="b8"]');
@@ -485,8 +498,10 @@ describe('clocks', () => {
   });
 
   test('a clocked game to mate: the clocks stop, the banner says why and offers a new game and review', async () => {
-    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, control: '5+3' }, { clock: true });
+    const page = await openPage(browser, site.url, DESKTOP, QUICK, { clock: true });
+    await openNewGame(page);
     await page.getByRole('combobox', { name: 'Clock' }).selectOption('5+3');
+    await page.getByRole('button', { name: 'Start' }).click();
     await setUp(page, '7k/8/8/8/8/8/1R6/R3K3 w - - 0 1');
     await typeMove(page, 'Ra7');
     await waitForMoves(page, 2); // Kg8, the only move
@@ -497,7 +512,7 @@ describe('clocks', () => {
     assert.equal(await white.innerText(), '5:02'); // 5:00 + 3 - 4 + 3
     await page.clock.fastForward(30000);
     assert.equal(await white.innerText(), '5:02'); // stopped
-    await page.getByRole('button', { name: 'Review' }).click();
+    await page.locator('#game-over').getByRole('button', { name: 'Review' }).click();
     assert.equal(await page.locator('#board [data-piece]').count(), 4);
     assert.ok(await page.locator('#game-over').isHidden());
     await page.getByRole('button', { name: 'Back to the game' }).click();
@@ -623,6 +638,7 @@ describe('playing on', () => {
   for (const p of pgns) {
     test(`PGN import: ${p.name} is replayed and the game goes on from its end`, async () => {
       const page = await openPage(browser, site.url, DESKTOP, QUICK);
+      await openMenu(page);
       await page.getByText('Game as PGN').click();
       await page.getByRole('textbox', { name: /^PGN/ }).fill(p.text);
       await page.getByRole('button', { name: 'Load PGN' }).click();
@@ -635,6 +651,7 @@ describe('playing on', () => {
 
   test('PGN import: a bad PGN names the move at fault and leaves the game alone', async () => {
     const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ['d2d4', 'd7d5'] });
+    await openMenu(page);
     await page.getByText('Game as PGN').click();
     await page.getByRole('textbox', { name: /^PGN/ }).fill('1. e4 e5 2. Nf3 Ke7 3. Ke3 *');
     await page.getByRole('button', { name: 'Load PGN' }).click();
@@ -656,7 +673,9 @@ describe('playing on', () => {
     await typeMove(page, 'e4');
     await waitForMoves(page, 2);
     assert.equal(await page.evaluate(() => window.tones), 0);
+    await openMenu(page);
     await page.getByLabel('Sound').check();
+    await closeMenu(page);
     const switchedOn = await page.evaluate(() => window.tones);
     await typeMove(page, 'd4');
     await waitForMoves(page, 4);
@@ -816,6 +835,7 @@ describe('the small things', () => {
       // A clock under ten seconds and running, disabled buttons, the last move under a coordinate.
       const page = await openPage(browser, site.url, DESKTOP,
         { ...QUICK, moves: ['a2a4', 'h7h6'], control: '1+0', clock: { w: 5000, b: 60000, inc: 0, since: null } }, { colorScheme });
+      await openMenu(page);
       await page.getByText('Set up a position').click();
       await page.getByText('Game as PGN').click();
       const low = await page.evaluate(() => {
@@ -899,7 +919,7 @@ describe('a game that feels like one', () => {
         await waitForMoves(page, 2);
         const reply = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).moves[1], STORAGE_KEY);
         const played = await glides(page);
-        await press(way, page.getByRole('button', { name: 'Previous move' }));
+        await press(way, page.getByRole('button', { name: 'Review' }));
         const reviewed = await glides(page);
         await press(way, page.getByRole('button', { name: 'Back to the game' }));
         await glides(page);
@@ -962,6 +982,66 @@ describe('a game that feels like one', () => {
     await closePage(page);
   });
 
+  for (const [name, viewport] of Object.entries(VIEWPORTS)) {
+    test(`at ${name} size the game is played without scrolling: the opponent above the board, the player below, the strip and the toolbar`, async () => {
+      const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ITALIAN, control: '5+3' }, { hasTouch: viewport.width < 1000 });
+      const inView = async (locator, what) => {
+        const b = await box(locator);
+        assert.ok(b.height > 0 && b.top >= -0.5 && b.left >= -0.5 && b.bottom <= viewport.height + 0.5 && b.right <= viewport.width + 0.5,
+          `${what} in view: ${JSON.stringify(b)}`);
+        return b;
+      };
+      assert.ok(await page.evaluate(() => document.documentElement.scrollHeight <= innerHeight && document.documentElement.scrollWidth <= innerWidth),
+        'nothing to scroll');
+      const board = await inView(page.locator('#board svg'), 'the board');
+      const opponent = await inView(page.locator('#player-b'), "the opponent's row");
+      const player = await inView(page.locator('#player-w'), "the player's row");
+      assert.ok(opponent.bottom <= board.top + 0.5 && player.top >= board.bottom - 0.5, 'the opponent above, the player below');
+      for (const colour of ['White', 'Black']) await inView(page.getByRole('timer', { name: `${colour}'s clock` }), `${colour}'s clock`);
+      for (const colour of ['w', 'b']) assert.equal(await page.locator(`#player-${colour} #captured-${colour}`).count(), 1, 'taken pieces in the row');
+      await inView(page.getByRole('button', { name: '6… a6' }), 'the last move in the strip');
+      const strip = await box(page.locator('#moves'));
+      assert.ok(strip.height < 60, `the moves in one row: ${strip.height} px`);
+      const toolbar = page.getByRole('toolbar', { name: 'Actions' });
+      await inView(toolbar, 'the toolbar');
+      assert.deepEqual(await toolbar.getByRole('button').evaluateAll((nodes) => nodes.map((n) => n.textContent.trim())),
+        ['Take back', 'Hint', 'Flip', 'Review', 'Draw', 'Resign', 'Menu']);
+      // The rest is behind the menu; the move field is there for the keyboard.
+      for (const id of ['book', 'show-eval', 'sound', 'fen', 'pgn-text']) assert.ok(await page.locator(`#menu #${id}`).isHidden(), id);
+      await moveField(page).focus();
+      await inView(moveField(page), 'the move field, while it has the focus');
+      await closePage(page);
+    });
+  }
+
+  for (const way of WAYS) {
+    test(`a new game is chosen in its sheet (side, strength, clock), and the choice is kept (${way.name})`, async () => {
+      const page = await openFor(way, QUICK);
+      for (const id of ['side', 'strength', 'time-control']) assert.ok(await page.locator(`#${id}`).isHidden(), `${id} out of view`);
+      await press(way, page.getByRole('button', { name: 'Menu', exact: true }));
+      await press(way, page.getByRole('button', { name: 'New game' }));
+      const sheet = page.getByRole('dialog', { name: 'New game' });
+      await sheet.getByLabel('You play').selectOption('b');
+      await sheet.getByLabel('Strength').selectOption('d2');
+      await sheet.getByRole('combobox', { name: 'Clock' }).selectOption('3+2');
+      await press(way, sheet.getByRole('button', { name: 'Start' }));
+      await waitForMoves(page, 1); // the engine, White, opens
+      assert.ok(await sheet.isHidden());
+      assert.equal(await page.getByRole('timer', { name: "Black's clock" }).innerText(), '3:00');
+      const engineRow = await box(page.locator('#player-w'));
+      assert.ok(engineRow.bottom <= (await box(page.locator('#board svg'))).top + 0.5, 'the engine, now White, above the board');
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      await openNewGame(page);
+      assert.deepEqual([await sheet.getByLabel('You play').inputValue(), await sheet.getByLabel('Strength').inputValue(),
+        await sheet.getByRole('combobox', { name: 'Clock' }).inputValue()], ['b', 'd2', '3+2']);
+      // Cancelled, the game goes on as it was.
+      await press(way, sheet.getByRole('button', { name: 'Cancel' }));
+      assert.equal((await moveTexts(page)).length, 1);
+      await closePage(page);
+    });
+  }
+
   test('a first visit plays a level in the middle', async () => {
     const page = await openPage(browser, site.url, PHONE);
     assert.equal(await page.getByLabel('Strength').inputValue(), 'l1200');
@@ -991,6 +1071,7 @@ Nbd7 8. Bh6 Bxh6 9. Qxh6 Bb7 10. a3 e5 11. O-O-O Qe7 12. Kb1 a6 1-0
 
   // Opens the PGN section and loads text into it.
   async function loadText(page, way, text) {
+    await openMenu(page);
     const section = page.locator('details.pgn');
     if (!(await section.evaluate((node) => node.open))) await press(way, page.getByText('Game as PGN'));
     await page.getByRole('textbox', { name: /^PGN/ }).fill(text);
@@ -1064,6 +1145,7 @@ Nbd7 8. Bh6 Bxh6 9. Qxh6 Bb7 10. a3 e5 11. O-O-O Qe7 12. Kb1 a6 1-0
       }, shares);
       const fen = await page.locator('#fen-now').inputValue();
       const pgn = await page.locator('#pgn-text').inputValue();
+      await press(way, page.getByRole('button', { name: 'Menu', exact: true }));
       await press(way, page.getByText('Game as PGN'));
       await press(way, page.getByRole('button', { name: 'Share' }));
       let url;

@@ -140,3 +140,22 @@ export async function browserSearch(page, moves, depth) {
     return { iterations, move: result.move, nodes: result.nodes, ms: performance.now() - started };
   }, [moves, depth]);
 }
+
+// Opens the menu, where the settings, the thinking, the position set-up and the PGN are; and closes it.
+export async function openMenu(page) {
+  if (!(await page.locator('#menu').evaluate((menu) => menu.open))) await page.getByRole('button', { name: 'Menu', exact: true }).click();
+}
+export async function closeMenu(page) {
+  if (await page.locator('#menu').evaluate((menu) => menu.open)) await page.getByRole('button', { name: 'Close the menu' }).click();
+}
+
+// Opens the New game sheet, where the side, the strength and the clock are chosen.
+export async function openNewGame(page) {
+  await openMenu(page);
+  await page.getByRole('button', { name: 'New game' }).click();
+}
+
+// Returns the engine's thinking, as its region in the menu holds it.
+export function thinking(page) {
+  return page.locator('#thinking').textContent();
+}
