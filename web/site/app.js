@@ -9,17 +9,37 @@ import { $, elsewhere, playerToMove, setParts, state, viewPly } from './game.js'
 import { tick } from './clock.js';
 import { wireControls } from './controls.js';
 import { afterChange, boardMove, movesFrom } from './moves.js';
-import { wirePgn } from './pgn.js';
+import { openLinkedPosition, wirePgn } from './pgn.js';
 import { wireReview } from './review.js';
 import { wireSettings } from './settings.js';
 import { load, watchOtherTabs } from './storage.js';
 import { Thinker } from './thinker.js';
 
+// Kept files let the page open at once on any network, or none (not where service workers are
+// unavailable, as in a page opened from a file). The service worker says when it has kept a new
+// version; the page then offers a reload, and so it does when a new service worker takes over.
+function watchForUpdates() {
+  if (!('serviceWorker' in navigator)) return;
+  const container = navigator.serviceWorker;
+  const offer = () => {
+    $('update').hidden = false;
+  };
+  container.addEventListener('message', (event) => {
+    if (event.data?.type === 'updated') offer();
+  });
+  const hadController = Boolean(container.controller);
+  container.addEventListener('controllerchange', () => {
+    if (hadController) offer();
+  });
+  container.startMessages();
+  container.controller?.postMessage({ type: 'updated?' });
+  container.register('sw.js').catch(() => {});
+  $('reload').addEventListener('click', () => location.reload());
+}
+
 // Loads the engine, restores the game and shows the page.
 async function main() {
-  // Kept files let the page load again without a network (not where service workers are
-  // unavailable, as in a page opened from a file).
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  watchForUpdates();
   const module = await compileEngine();
   const rules = await Engine.create(module);
   const bookText = fetch('book.txt').then((response) => (response.ok ? response.text() : '')).catch(() => '');
@@ -44,6 +64,7 @@ async function main() {
   performance.mark('pocketknight-ready');
   setInterval(tick, 100);
   afterChange();
+  openLinkedPosition();
 }
 
 main().catch((error) => {

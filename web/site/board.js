@@ -1,10 +1,15 @@
-// The board: an SVG grid of 8 × 8 squares with the project's own drawn pieces, played by tap-tap
-// or by drag. Squares are numbered as in the engine, 0 = a8 … 63 = h1. For screen readers the
-// board is a grid of ranks, each square a cell named with its piece ("e4, white pawn").
+// The board: an SVG grid of 8 × 8 squares with the project's own drawn pieces, played by tap-tap,
+// by drag or by the keyboard. Squares are numbered as in the engine, 0 = a8 … 63 = h1. For screen
+// readers the board is a grid of ranks, each square a cell named with its piece ("e4, white
+// pawn"); the cells take the focus one at a time (a roving grid: the arrow keys move it), so that
+// each is read as it is reached. A promotion's choices stand over the file it happens on.
 
 const SVG = 'http://www.w3.org/2000/svg';
 export const PIECE_NAMES = { k: 'king', q: 'queen', r: 'rook', b: 'bishop', n: 'knight', p: 'pawn' };
 const DRAG_THRESHOLD = 0.15; // in squares: less is a tap
+const PROMOTION_CHOICES = [['q', 'Queen'], ['n', 'Knight'], ['r', 'Rook'], ['b', 'Bishop']];
+export const GLIDE_MS = 200; // a piece's move from square to square, unless the system asks for less motion
+const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
 // The pieces, drawn on a 100 × 100 square: outlines filled with the piece's colour, and detail
 // lines drawn in the other colour.
@@ -85,20 +90,24 @@ export class BoardView {
     this.picked = null;
     this.drag = null;
     this.hint = null;
-    // The board takes the focus too: arrow keys move a cursor, Enter or Space acts as a tap.
-    this.svg = element('svg', { viewBox: '0 0 8 8', role: 'grid', 'aria-label': 'Board', tabindex: '0',
-      'aria-roledescription': 'chess board' }, container);
-    this.cursor = 52; // e2
-    this.focused = false;
-    this.announcer = document.createElement('p');
-    this.announcer.className = 'visually-hidden';
-    this.announcer.setAttribute('aria-live', 'polite');
-    this.announcer.id = `${container.id}-cursor`;
-    container.appendChild(this.announcer);
-    this.svg.setAttribute('aria-describedby', this.announcer.id);
+    this.dropped = null; // the square a drag has just put a piece on
+    this.svg = element('svg', { viewBox: '0 0 8 8', role: 'grid', 'aria-label': 'Board', 'aria-roledescription': 'chess board' },
+      container);
+    this.cursor = 52; // e2: the square whose cell takes the focus
+    this.focused = false; // the focus came from the keyboard: the cursor shows
+    // The cells, by the place they are drawn at (row by row from the top), made once so that the
+    // focus stays on its cell while the board is drawn again.
     this.gridLayer = element('g', {}, this.svg);
+    this.rows = [];
+    this.cells = [];
+    for (let y = 0; y < 8; y++) {
+      const row = element('g', { role: 'row' }, this.gridLayer);
+      this.rows.push(row);
+      for (let x = 0; x < 8; x++) this.cells.push(element('rect', { x, y, width: 1, height: 1, role: 'gridcell' }, row));
+    }
     this.markLayer = element('g', { 'aria-hidden': 'true' }, this.svg);
     this.pieceLayer = element('g', { 'aria-hidden': 'true' }, this.svg);
+    this.promotion = null; // the choices of a promotion being asked: {box, resolve}
     this.svg.addEventListener('pointerdown', (e) => this.pointerDown(e));
     this.svg.addEventListener('pointermove', (e) => this.pointerMove(e));
     this.svg.addEventListener('pointerup', (e) => this.pointerUp(e));
@@ -108,28 +117,29 @@ export class BoardView {
     });
     this.svg.addEventListener('keydown', (e) => this.keyDown(e));
     // The cursor shows only when the focus came from the keyboard, not from a click.
-    this.svg.addEventListener('focus', () => {
-      this.focused = this.svg.matches(':focus-visible');
-      if (!this.focused) return;
+    this.svg.addEventListener('focusin', (event) => {
+      const focused = event.target.matches(':focus-visible');
+      if (focused === this.focused) return;
+      this.focused = focused;
       this.draw();
-      this.announce();
     });
-    this.svg.addEventListener('blur', () => {
-      if (!this.focused) return;
+    this.svg.addEventListener('focusout', (event) => {
+      if (!this.focused || this.svg.contains(event.relatedTarget)) return;
       this.focused = false;
       this.draw();
     });
   }
 
-  // Says what is on the cursor's square, for screen readers.
-  announce() {
-    const picked = this.picked === null ? '' : `, ${squareName(this.picked)} picked`;
-    this.announcer.textContent = `${squareName(this.cursor)}, ${pieceName(this.squares[this.cursor])}${picked}`;
+  // Returns the cell at which square s is drawn.
+  cellOf(s) {
+    const [x, y] = this.place(s);
+    return this.cells[y * 8 + x];
   }
 
-  // Moves the cursor with the arrow keys; Enter or Space taps its square, Escape drops the pick.
+  // Moves the cursor with the arrow keys (Home and End: the row's ends), the focus with it; Enter
+  // or Space taps its square, Escape drops the pick.
   keyDown(event) {
-    const steps = { ArrowUp: [0, -1], ArrowDown: [0, 1], ArrowLeft: [-1, 0], ArrowRight: [1, 0] };
+    const steps = { ArrowUp: [0, -1], ArrowDown: [0, 1], ArrowLeft: [-1, 0], ArrowRight: [1, 0], Home: [-7, 0], End: [7, 0] };
     if (steps[event.key]) {
       event.preventDefault();
       event.stopPropagation(); // the arrows step through the game elsewhere on the page
@@ -138,14 +148,12 @@ export class BoardView {
       y = Math.min(7, Math.max(0, y + steps[event.key][1]));
       this.cursor = this.flipped ? (7 - y) * 8 + (7 - x) : y * 8 + x;
       this.draw();
-      this.announce();
+      this.cellOf(this.cursor).focus();
     } else if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
       this.choose(this.cursor);
-      this.announce();
     } else if (event.key === 'Escape' && this.picked !== null) {
       this.pick(null);
-      this.announce();
     }
   }
 
@@ -194,6 +202,8 @@ export class BoardView {
   // Draws a position: squares[64], flipped, lastMove [from, to] or null, check (a square) or
   // null, hint [from, to] or null, and the board's name.
   render({ squares, flipped, lastMove, check, hint = null, description }) {
+    this.cancelPromotion();
+    const glides = flipped === this.flipped ? this.glidesTo(squares) : [];
     this.squares = squares;
     this.flipped = flipped;
     this.lastMove = lastMove;
@@ -202,29 +212,61 @@ export class BoardView {
     this.picked = null;
     this.svg.setAttribute('aria-label', description || 'Board');
     this.draw();
+    this.glide(glides);
+  }
+
+  // Returns the pieces that move between the position drawn and squares, as [from, to]: each
+  // piece that comes to a square, from the nearest square that one of its kind has left (a piece
+  // just dropped there by a drag has arrived already).
+  glidesTo(squares) {
+    const left = [];
+    for (let s = 0; s < 64; s++) if (this.squares[s] !== '.' && squares[s] !== this.squares[s]) left.push(s);
+    const glides = [];
+    for (let s = 0; s < 64; s++) {
+      if (squares[s] === '.' || squares[s] === this.squares[s] || s === this.dropped) continue;
+      const distance = (from) => Math.hypot((from % 8) - (s % 8), Math.floor(from / 8) - Math.floor(s / 8));
+      const from = left.filter((f) => this.squares[f] === squares[s]).sort((a, b) => distance(a) - distance(b))[0];
+      if (from === undefined) continue;
+      left.splice(left.indexOf(from), 1);
+      glides.push([from, s]);
+    }
+    this.dropped = null;
+    return glides;
+  }
+
+  // Moves the drawn pieces of glides from their old squares to their new ones.
+  glide(glides) {
+    if (reducedMotion.matches) return;
+    const transform = (s) => {
+      const [x, y] = this.place(s);
+      return `translate(${x + 0.04}px, ${y + 0.04}px) scale(0.0092)`;
+    };
+    for (const [from, to] of glides) {
+      this.pieceNode(to)?.animate([{ transform: transform(from) }, { transform: transform(to) }], { duration: GLIDE_MS, easing: 'ease-out' });
+    }
   }
 
   // Draws the squares as a grid of named cells, the marks (last move, check, hint, pick, targets,
   // cursor), the coordinates and the pieces.
   draw() {
-    this.gridLayer.replaceChildren();
     this.markLayer.replaceChildren();
     this.pieceLayer.replaceChildren();
     const targets = this.picked === null ? [] : this.hooks.targetsOf(this.picked);
-    // The ranks in the order they are drawn, top row first.
-    for (let y = 0; y < 8; y++) {
-      const rankRow = this.flipped ? 7 - y : y;
-      const row = element('g', { role: 'row', 'aria-label': `rank ${8 - rankRow}` }, this.gridLayer);
-      for (let x = 0; x < 8; x++) {
-        const s = rankRow * 8 + (this.flipped ? 7 - x : x);
-        const light = (Math.floor(s / 8) + (s % 8)) % 2 === 0;
-        const name = squareName(s);
-        element('rect', {
-          x, y, width: 1, height: 1, class: light ? 'light' : 'dark', 'data-square': name, role: 'gridcell',
-          'aria-label': `${name}, ${pieceName(this.squares[s])}`, 'aria-selected': String(this.picked === s),
-        }, row);
-      }
+    // The ranks in the order they are drawn, top row first; the cursor's cell is the one in the
+    // page's tab order, and keeps the focus when the board turns.
+    const hadFocus = this.svg.contains(document.activeElement);
+    for (let y = 0; y < 8; y++) this.rows[y].setAttribute('aria-label', `rank ${this.flipped ? y + 1 : 8 - y}`);
+    for (let s = 0; s < 64; s++) {
+      const cell = this.cellOf(s);
+      const name = squareName(s);
+      const light = (Math.floor(s / 8) + (s % 8)) % 2 === 0;
+      cell.setAttribute('class', light ? 'light' : 'dark');
+      cell.dataset.square = name;
+      cell.setAttribute('aria-label', `${name}, ${pieceName(this.squares[s])}`);
+      cell.setAttribute('aria-selected', String(this.picked === s));
+      cell.setAttribute('tabindex', s === this.cursor ? '0' : '-1');
     }
+    if (hadFocus && document.activeElement !== this.cellOf(this.cursor)) this.cellOf(this.cursor).focus();
     for (let s = 0; s < 64; s++) {
       const [x, y] = this.place(s);
       const marks = [];
@@ -245,10 +287,9 @@ export class BoardView {
         }, this.markLayer);
       }
       // File letters on the bottom row, rank numbers on the left column: the cells' names say them.
-      if (y === 7) element('text', { x: x + 0.04, y: y + 0.96, class: 'coordinate' }, this.markLayer)
-        .textContent = 'abcdefgh'[s % 8];
-      if (x === 0) element('text', { x: x + 0.04, y: y + 0.22, class: 'coordinate' }, this.markLayer)
-        .textContent = String(8 - Math.floor(s / 8));
+      const on = (Math.floor(s / 8) + (s % 8)) % 2 === 0 ? 'coordinate on-light' : 'coordinate on-dark';
+      if (y === 7) element('text', { x: x + 0.04, y: y + 0.96, class: on }, this.markLayer).textContent = 'abcdefgh'[s % 8];
+      if (x === 0) element('text', { x: x + 0.04, y: y + 0.22, class: on }, this.markLayer).textContent = String(8 - Math.floor(s / 8));
       const piece = this.squares[s];
       if (piece !== '.') {
         drawPiece(this.pieceLayer, piece, x + 0.04, y + 0.04, 0.92, { 'data-piece': squareName(s), 'data-name': pieceName(piece) });
@@ -260,6 +301,74 @@ export class BoardView {
   pick(s) {
     this.picked = s;
     this.draw();
+  }
+
+  // Asks which piece a pawn of colour ('w' or 'b') becomes on square s: the choices stand over its
+  // file from the last rank inwards, as a small dialog (the arrow keys go through them; Escape, or
+  // a tap beside them, cancels). Resolves with the letter chosen, or '' when cancelled.
+  choosePromotion(s, colour) {
+    this.cancelPromotion();
+    return new Promise((resolve) => {
+      const [x, y] = this.place(s);
+      const down = y < 4; // from the top row down, or from the bottom row up
+      const box = document.createElement('div');
+      box.className = 'promotion';
+      box.setAttribute('role', 'dialog');
+      box.setAttribute('aria-label', 'Promote to');
+      const buttons = [...PROMOTION_CHOICES, ['', 'Cancel']].map(([letter, name], i) => {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.value = letter;
+        button.setAttribute('aria-label', name);
+        button.className = letter ? 'choice' : 'choice cancel';
+        if (letter) button.append(pieceImage(colour === 'w' ? letter.toUpperCase() : letter));
+        else button.textContent = '×';
+        // A square each, but never less than a finger's width: centred on the file, stacked from the last rank.
+        button.style.left = `calc(${x * 12.5 + 6.25}% - max(6.25%, 22px))`;
+        button.style.top = down ? `calc(${y * 12.5}% + ${i} * max(12.5%, 44px))` : `calc(${(y + 1) * 12.5}% - ${i + 1} * max(12.5%, 44px))`;
+        return button;
+      });
+      box.append(...buttons);
+      // The focus goes back where it was: the move field for a typed move, else the board.
+      const before = document.activeElement;
+      const done = (letter) => {
+        if (this.promotion?.box !== box) return;
+        this.promotion = null;
+        const had = box.contains(document.activeElement);
+        box.remove();
+        resolve(letter);
+        if (had) (before && before !== document.body && before.isConnected ? before : this.cellOf(this.cursor)).focus();
+      };
+      // Only a press that began on the choices counts (or the keyboard's, which has no press): the
+      // click that ends the tap which played the pawn lands here too, where its target was.
+      let pressed = false;
+      box.addEventListener('pointerdown', () => {
+        pressed = true;
+      });
+      box.addEventListener('click', (event) => {
+        if (!pressed && event.detail !== 0) return;
+        const button = event.target.closest('button');
+        done(button ? button.value : '');
+      });
+      box.addEventListener('keydown', (event) => {
+        const i = buttons.indexOf(document.activeElement);
+        const step = { ArrowDown: down ? 1 : -1, ArrowUp: down ? -1 : 1 }[event.key];
+        if (event.key === 'Escape') done('');
+        else if (step && i >= 0) buttons[(i + step + buttons.length) % buttons.length].focus();
+        else if (event.key === 'Tab') buttons[(i + (event.shiftKey ? -1 : 1) + buttons.length) % buttons.length].focus();
+        else return;
+        event.preventDefault();
+        event.stopPropagation();
+      });
+      this.promotion = { box, resolve: done };
+      this.svg.parentElement.append(box);
+      buttons[0].focus();
+    });
+  }
+
+  // Takes a promotion's choices away, as cancelled.
+  cancelPromotion() {
+    this.promotion?.resolve('');
   }
 
   // Taps a square: plays the picked piece there or picks the piece, which may then be dragged.
@@ -305,6 +414,7 @@ export class BoardView {
     if (moved) {
       if (s !== null && s !== from && this.hooks.targetsOf(from).includes(s)) {
         this.pick(null);
+        this.dropped = s;
         this.hooks.onMove(from, s);
       } else {
         this.draw();

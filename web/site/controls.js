@@ -1,8 +1,8 @@
 // The game's controls: new games, positions set up, take-back, resigning, a draw offer, hints.
 import { squareNumber } from './board.js';
 import {
-  $, COLOUR, freshSeed, gameOver, lastScore, moverOf, numberOf, other, playerToMove, rules, setElsewhere, setHintMove,
-  setLastScore, setViewPly, state, thinker, turn, viewPly,
+  $, COLOUR, freshSeed, gameOver, lastScore, moverOf, numberOf, other, playerToMove, recordEvaluation, rules, setElsewhere,
+  setHintMove, setLastScore, setViewPly, state, thinker, turn, viewPly,
 } from './game.js';
 import { freshClock } from './clock.js';
 import { confirmDialog } from './dialogs.js';
@@ -30,6 +30,10 @@ export function resetGame() {
   state.moves = [];
   state.seed = freshSeed();
   state.outcome = null;
+  state.evaluations = [];
+  state.tags = null;
+  state.comment = '';
+  state.notes = [];
   state.clock = freshClock();
   setViewPly(null);
   setHintMove(null);
@@ -44,8 +48,9 @@ function assumedOf(completed) {
   return ` (only the board was given: White to move, castling ${rights === '-' ? 'none' : rights}, no en passant, move 1)`;
 }
 
-// Starts a new game from the FEN text; a position the engine refuses is named and changes nothing.
-function startFromFen(text) {
+// Starts a new game from the FEN text (with the player on the side to move when sideToMove); a
+// position the engine refuses is named and changes nothing.
+export function startFromFen(text, { sideToMove = false } = {}) {
   if (!text.trim()) return false;
   thinker.cancel();
   const error = rules.setFen(text);
@@ -57,6 +62,8 @@ function startFromFen(text) {
   }
   state.start = rules.completed ?? text.trim(); // as written: the engine's FEN drops the move number
   resetGame();
+  if (sideToMove) state.player = turn();
+  $('menu').close();
   say(`New game from the position${assumedOf(rules.completed)}.`);
   afterChange();
   return true;
@@ -112,7 +119,8 @@ async function showHint() {
   // The best move, not a level's choice: at a level, a full-strength search as deep as the levels look.
   const limits = searchLimits();
   if (limits.elo) Object.assign(limits, { elo: 0, depth: HINT_LEVEL_DEPTH });
-  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book }, () => {});
+  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book },
+    (info) => recordEvaluation(ply, info, colour));
   if (!move || state.moves.length !== ply || turn() !== colour) return;
   setHintMove([squareNumber(move.slice(0, 2)), squareNumber(move.slice(2, 4))]);
   const san = rules.lineSan([move])[0] || move;
@@ -140,7 +148,16 @@ export function wireControls() {
     if (!text) return;
     if (await playerMove(text)) field.value = '';
   });
-  $('new-game').addEventListener('click', newGame);
+  // The menu holds the rest; a click on its backdrop closes it, as Escape does.
+  $('menu-button').addEventListener('click', () => $('menu').showModal());
+  $('menu-close').addEventListener('click', () => $('menu').close());
+  $('menu').addEventListener('click', (event) => {
+    if (event.target === $('menu')) $('menu').close();
+  });
+  $('new-game').addEventListener('click', () => {
+    $('menu').close();
+    $('new-game-sheet').showModal();
+  });
   $('over-new-game').addEventListener('click', newGame);
   $('fen-form').addEventListener('submit', (event) => {
     event.preventDefault();

@@ -1,18 +1,5 @@
-// The page's dialogs: the promotion piece and yes-or-no questions.
-import { pieceImage } from './board.js';
-import { $, turn } from './game.js';
-
-// Asks for the promotion piece, each choice drawn as on the board; resolves with its letter, or
-// '' when cancelled.
-export function askPromotion() {
-  const dialog = $('promotion');
-  for (const button of dialog.querySelectorAll('button[value]:not([value=""])')) {
-    const letter = turn() === 'w' ? button.value.toUpperCase() : button.value;
-    button.querySelector('svg')?.remove();
-    button.prepend(pieceImage(letter));
-  }
-  return showDialog(dialog, dialog.querySelector('button')).then((value) => value ?? '');
-}
+// The page's dialogs: yes-or-no questions.
+import { $ } from './game.js';
 
 // Shows a modal dialog with focus on first; resolves with the value of the button chosen, or null
 // when the dialog is cancelled (Escape).

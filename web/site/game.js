@@ -19,7 +19,7 @@ export const state = {
   moves: [], // [{uci, san}] from the start
   player: 'w',
   flipped: false,
-  strength: 't1000', // dN: depth N; tN: N ms a move; lN: the level of Elo N (0: full strength)
+  strength: 'l1200', // dN: depth N; tN: N ms a move; lN: the level of Elo N (0: full strength); a first visit's is in the middle
   seed: freshSeed(), // a level's choices are drawn from it and the position: one per game, so a game replays alike
   book: true,
   showEval: true,
@@ -27,6 +27,14 @@ export const state = {
   control: '', // the time control, "minutes+seconds", '' for none
   clock: null, // {w, b: ms left when the running clock started, inc, since: when it started, or null}
   outcome: null, // an end the position does not show: {text, result} (time, resignation, agreement)
+  // By half-move count, the last search of that position: {white: its score in centipawns as
+  // White sees it, depth, move: its best move in coordinates}; null where none was made.
+  evaluations: [],
+  // An imported game's own: its tags ([[name, value]], null for a game played here), the comment
+  // before its first move, and by half-move its NAGs and the comment after it ({nags, comment} or null).
+  tags: null,
+  comment: '',
+  notes: [],
 };
 
 export let rules; // the engine instance that knows the rules, on this thread
@@ -76,6 +84,22 @@ export function numberOf(i) {
   const startNumber = state.start ? Number(state.start.split(' ')[5]) || 1 : 1;
   const blackFirst = moverOf(0) === 'b' ? 1 : 0;
   return startNumber + Math.floor((i + blackFirst) / 2);
+}
+
+// Keeps the score of a search of the position after ply half-moves, made for colour.
+export function recordEvaluation(ply, { score, depth, pv }, colour) {
+  while (state.evaluations.length < ply) state.evaluations.push(null);
+  state.evaluations[ply] = { white: colour === 'w' ? score : -score, depth, move: pv[0] ?? null };
+}
+
+// Returns the evaluation of the position after ply half-moves: its own search, or the search of
+// the position before it when the move played there was that search's best (its score is the
+// line's that goes through this position); null when neither was made.
+export function evaluationAt(ply) {
+  const own = state.evaluations[ply];
+  if (own) return own;
+  const before = ply > 0 ? state.evaluations[ply - 1] : null;
+  return before && before.move === state.moves[ply - 1]?.uci ? before : null;
 }
 
 // Returns the side to move.

@@ -1,12 +1,12 @@
 // Moves: the player's, from the move field and the board, and the engine's.
 import { squareName, squareNumber } from './board.js';
 import {
-  $, elsewhere, gameOver, playerToMove, rules, setHintMove, setLastScore, sounds, state, thinker, turn, viewPly,
+  $, board, elsewhere, gameOver, playerToMove, recordEvaluation, rules, setHintMove, setLastScore, sounds, state, thinker,
+  turn, viewPly,
 } from './game.js';
 import { punchClock, stopClock } from './clock.js';
-import { askPromotion } from './dialogs.js';
 import { goOnFromReview } from './review.js';
-import { searchLimits } from './settings.js';
+import { pauseOf, searchLimits } from './settings.js';
 import { save } from './storage.js';
 import { legal, render, say, scoreText, showEvaluation } from './view.js';
 
@@ -23,9 +23,11 @@ function playMove(text) {
   return move;
 }
 
-// Says the game is over and stops the clocks; for ends the position does not show.
+// Says the game is over and stops the clocks; for ends the position does not show. What the
+// status line said before belongs to the game that went on, and goes.
 export function endOfGame() {
   stopClock();
+  say('');
   sounds.play('end');
   save();
   render();
@@ -33,6 +35,9 @@ export function endOfGame() {
 
 // Saves and redraws after the game changed, and lets the engine move when it is its turn.
 export function afterChange() {
+  // What belonged to moves taken back goes with them.
+  state.evaluations.length = Math.min(state.evaluations.length, state.moves.length + 1);
+  state.notes.length = Math.min(state.notes.length, state.moves.length);
   save();
   render();
   if (gameOver()) stopClock();
@@ -42,16 +47,19 @@ export function afterChange() {
 // Has the engine search the game, shows its thinking and plays its move.
 export async function think() {
   const engineColour = turn();
+  const ply = state.moves.length;
   const limits = searchLimits();
   $('thinking').textContent = '';
   say('The engine is thinking…');
-  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book }, (info) => {
+  const pauseMs = pauseOf(limits, rules.legalMoves());
+  const move = await thinker.search(state.start, state.moves.map((m) => m.uci), { ...limits, book: state.book, pauseMs }, (info) => {
     const pv = rules.lineSan(info.pv).join(' ');
     const line = `depth ${info.depth}  ${scoreText(info.score, engineColour)}  ${info.nodes} nodes  ${pv}\n`;
     const box = $('thinking');
     box.append(line);
     box.scrollTop = box.scrollHeight;
     setLastScore({ score: info.score, colour: engineColour, depth: info.depth });
+    recordEvaluation(ply, info, engineColour);
     showEvaluation();
     $('move-now').disabled = false;
   });
@@ -88,7 +96,7 @@ export async function boardMove(from, to) {
   if (choices.length === 0) return;
   let uci = choices[0].uci;
   if (choices.length > 1) {
-    const piece = await askPromotion();
+    const piece = await board.choosePromotion(to, turn());
     if (!piece) {
       render();
       return;
@@ -96,6 +104,15 @@ export async function boardMove(from, to) {
     uci = uci.slice(0, 4) + piece;
   }
   playerMove(uci);
+}
+
+// Returns the promotion that typed text names all but its piece ("b8", "bxa8", "b7b8"): its
+// move in coordinates without the piece, or null.
+function promotionOf(text) {
+  const bare = text.replace(/[+#]$/, '');
+  const fits = legal.filter((m) => m.uci.length === 5 &&
+    (m.uci.slice(0, 4) === bare || m.san.replace(/=[QRBN][+#]?$/, '') === bare));
+  return fits.length > 0 && fits.every((m) => m.uci.slice(0, 4) === fits[0].uci.slice(0, 4)) ? fits[0].uci.slice(0, 4) : null;
 }
 
 // Returns move text in the forms the rules read: e2-e4 and E2E4 as e2e4, 0-0 and o-o as O-O.
@@ -126,7 +143,17 @@ export async function playerMove(text) {
     return false;
   }
   if (thinker.busy) thinker.cancel(); // a hint still searching
-  const move = playMove(normaliseMoveText(text));
+  let typed = normaliseMoveText(text);
+  const promotion = promotionOf(typed);
+  if (promotion) {
+    const piece = await board.choosePromotion(squareNumber(promotion.slice(2, 4)), turn());
+    if (!piece) {
+      say('Promotion cancelled.');
+      return false;
+    }
+    typed = promotion + piece;
+  }
+  const move = playMove(typed);
   if (!move) {
     say(`Illegal move: ${text}`);
     return false;

@@ -39,6 +39,11 @@ export function wireReview() {
     review(0);
     $('forward').focus();
   });
+  // The toolbar's Review steps back one move; the review bar takes its place, and gives it back.
+  $('review').addEventListener('click', () => {
+    review(state.moves.length - 1);
+    $(viewPly === 0 ? 'forward' : 'back').focus();
+  });
   $('moves').addEventListener('click', (event) => {
     const button = event.target.closest('button[data-ply]');
     if (button) review(Number(button.dataset.ply));
@@ -46,7 +51,10 @@ export function wireReview() {
   $('first').addEventListener('click', () => review(0));
   $('back').addEventListener('click', () => review((viewPly ?? state.moves.length) - 1));
   $('forward').addEventListener('click', () => review((viewPly ?? state.moves.length) + 1));
-  $('live').addEventListener('click', () => review(state.moves.length));
+  $('live').addEventListener('click', () => {
+    review(state.moves.length);
+    $('review').focus();
+  });
   // The arrow keys, Home and End step through the game, but not while typing or on the board.
   document.addEventListener('keydown', (event) => {
     if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;

@@ -1,10 +1,10 @@
 // The settings: the search limits the strength and the clock give, and the controls that set them.
 import { $, gameOver, rules, sounds, state, thinker, turn } from './game.js';
-import { freshClock, timeLeft } from './clock.js';
+import { timeLeft } from './clock.js';
 import { newGame } from './controls.js';
-import { afterChange, think } from './moves.js';
+import { think } from './moves.js';
 import { save } from './storage.js';
-import { showEvaluation } from './view.js';
+import { render, showEvaluation } from './view.js';
 
 // The lag a move costs, kept back from each of the engine's moves on a clock (as the UCI program's default).
 const MOVE_OVERHEAD_MS = 30;
@@ -13,6 +13,19 @@ const MOVE_OVERHEAD_MS = 30;
 // strongest level looks.
 const FULL_LEVEL_MS = 400;
 export const HINT_LEVEL_DEPTH = 4;
+// A level shows its move after a pause a person might take: longer with more moves to weigh and
+// more captures among them, within its clock.
+const PAUSE_MS = { least: 400, most: 1500, perMove: 30, freeMoves: 8, perCapture: 60 };
+
+// Returns how long a level's move waits before it is shown, in a position with these legal moves
+// ([{san}]): none at full strength or for a depth or a time, which keep their own pace.
+export function pauseOf(limits, legalMoves) {
+  if (!limits.elo) return 0;
+  const captures = legalMoves.filter((m) => m.san.includes('x')).length;
+  const ms = PAUSE_MS.least + PAUSE_MS.perMove * Math.max(0, legalMoves.length - PAUSE_MS.freeMoves) + PAUSE_MS.perCapture * captures;
+  const pause = Math.min(PAUSE_MS.most, ms);
+  return state.clock ? Math.min(pause, limits.timeMs) : pause;
+}
 
 // Returns the search limits of the strength setting, within the engine's clock when there is one:
 // a depth or a time at full strength, or a level, which searches within its own limits.
@@ -33,11 +46,6 @@ export function searchLimits() {
 
 // Connects the settings.
 export function wireSettings() {
-  $('side').addEventListener('change', () => {
-    state.player = $('side').value;
-    if (thinker.busy && turn() === state.player) thinker.cancel();
-    afterChange();
-  });
   // A new strength applies at once: a running search is ended and started again under it.
   $('strength').addEventListener('change', () => {
     state.strength = $('strength').value;
@@ -47,15 +55,16 @@ export function wireSettings() {
       think();
     }
   });
-  // A new clock starts a new game (a running game keeps the clock it began with).
-  $('time-control').addEventListener('change', () => {
+  // The New game sheet: its side and clock start the game it begins (and are kept for the next).
+  $('start-game').addEventListener('click', () => {
+    state.player = $('side').value;
     state.control = $('time-control').value;
-    if (state.moves.length === 0) {
-      state.clock = freshClock();
-      afterChange();
-    } else {
-      newGame();
-    }
+    $('new-game-sheet').close();
+    newGame();
+  });
+  $('cancel-game').addEventListener('click', () => {
+    $('new-game-sheet').close();
+    render();
   });
   $('book').addEventListener('change', () => {
     state.book = $('book').checked;

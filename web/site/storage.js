@@ -26,7 +26,8 @@ export function save() {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
       start: state.start, moves: state.moves.map((m) => m.uci), player: state.player, flipped: state.flipped,
       strength: state.strength, seed: state.seed, book: state.book, showEval: state.showEval, sound: state.sound,
-      control: state.control, clock: state.clock, outcome: state.outcome, owner: tabId,
+      control: state.control, clock: state.clock, outcome: state.outcome, evaluations: state.evaluations, tags: state.tags,
+      comment: state.comment, notes: state.notes, owner: tabId,
     }));
   } catch {
     // Storage may be off or full; the game goes on unsaved.
@@ -49,6 +50,10 @@ export function load() {
   rules.newGame();
   state.start = null;
   state.moves = [];
+  state.evaluations = [];
+  state.tags = null;
+  state.comment = '';
+  state.notes = [];
   if (!saved) return;
   if (saved.player === 'w' || saved.player === 'b') state.player = saved.player;
   state.flipped = Boolean(saved.flipped);
@@ -62,6 +67,13 @@ export function load() {
   state.clock = state.control && clock && Number.isFinite(clock.w) && Number.isFinite(clock.b) && Number.isFinite(clock.inc)
     ? { w: clock.w, b: clock.b, inc: clock.inc, since: Number.isFinite(clock.since) ? clock.since : null } : freshClock();
   state.outcome = saved.outcome && typeof saved.outcome.text === 'string' ? saved.outcome : null;
+  const valid = (e) => e && Number.isFinite(e.white) && Number.isInteger(e.depth) && (e.move === null || typeof e.move === 'string');
+  state.evaluations = Array.isArray(saved.evaluations) ? saved.evaluations.map((e) => (valid(e) ? e : null)) : [];
+  const text = (value) => typeof value === 'string';
+  if (Array.isArray(saved.tags) && saved.tags.every((t) => Array.isArray(t) && t.length === 2 && t.every(text))) state.tags = saved.tags;
+  if (text(saved.comment)) state.comment = saved.comment;
+  const note = (n) => n && Array.isArray(n.nags) && n.nags.every(Number.isInteger) && text(n.comment);
+  state.notes = Array.isArray(saved.notes) ? saved.notes.map((n) => (note(n) ? n : null)) : [];
   if (typeof saved.start === 'string' && rules.setFen(saved.start) === null) state.start = saved.start;
   for (const uci of Array.isArray(saved.moves) ? saved.moves : []) {
     const move = rules.play(String(uci));

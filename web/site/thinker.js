@@ -9,7 +9,7 @@ export class Thinker {
     this.module = module;
     this.bookText = bookText;
     this.nextId = 1;
-    this.current = null; // {id, resolve, last}
+    this.current = null; // {id, resolve, last, started, pauseMs, best, timer}
     this.start();
   }
 
@@ -36,7 +36,15 @@ export class Thinker {
       this.current.onIteration(data);
     } else if (data.type === 'best') {
       this.lastWasBook = data.book;
-      this.finish(data.move);
+      // The move is held until the search's pause has passed since it began.
+      const wait = this.current.pauseMs - (Date.now() - this.current.started);
+      if (wait <= 0 || data.move === null) {
+        this.finish(data.move);
+        return;
+      }
+      this.current.best = data.move;
+      this.current.timer = setTimeout(() => this.finish(data.move), wait);
+      showThinking();
     }
   }
 
@@ -44,8 +52,16 @@ export class Thinker {
   finish(move) {
     const current = this.current;
     this.current = null;
-    if (current) current.resolve(move);
+    if (current) {
+      clearTimeout(current.timer);
+      current.resolve(move);
+    }
     showThinking();
+  }
+
+  // Returns whether the current search has its move and holds it for its pause.
+  get pausing() {
+    return Boolean(this.current && this.current.best);
   }
 
   // Returns whether a search is running.
@@ -53,12 +69,13 @@ export class Thinker {
     return this.current !== null;
   }
 
-  // Searches the game after moves from fen (null: the start position); resolves with the move in coordinates, or null when cancelled.
-  search(fen, moves, { depth, timeMs, elo, seed, book }, onIteration) {
+  // Searches the game after moves from fen (null: the start position); resolves with the move in
+  // coordinates, or null when cancelled, not before pauseMs have passed since it began.
+  search(fen, moves, { depth, timeMs, elo, seed, book, pauseMs = 0 }, onIteration) {
     if (this.current) this.cancel();
     return new Promise((resolve) => {
       const id = this.nextId++;
-      this.current = { id, resolve, last: null, onIteration };
+      this.current = { id, resolve, last: null, onIteration, started: Date.now(), pauseMs, best: null, timer: null };
       // After the book's text, which the worker is given first.
       this.bookText.then(() => {
         if (this.current?.id === id) this.worker.postMessage({ type: 'search', id, fen, moves, depth, timeMs, elo, seed, book });
@@ -69,12 +86,17 @@ export class Thinker {
 
   // Returns whether a finished iteration is there for "Move now" to play.
   get canMoveNow() {
-    return Boolean(this.current && this.current.last && this.current.last.pv.length);
+    return Boolean(this.current && (this.current.best || (this.current.last && this.current.last.pv.length)));
   }
 
-  // Stops the search and resolves it with the best move of the last finished iteration.
+  // Stops the search and resolves it with the best move of the last finished iteration (or the
+  // search's own, during its pause).
   moveNow() {
     if (!this.canMoveNow) return;
+    if (this.current.best) {
+      this.finish(this.current.best);
+      return;
+    }
     const move = this.current.last.pv[0];
     this.lastWasBook = false;
     this.restart();

@@ -1,13 +1,19 @@
 // Draws the page from the game: the board, the move list, the material, the evaluation, the controls.
 import { pieceImage, squareNumber } from './board.js';
 import {
-  $, COLOUR, board, currentFen, elsewhere, ending, hintMove, lastScore, moverOf, numberOf, other, playerToMove, rules,
-  state, thinker, turn, viewPly,
+  $, COLOUR, board, elsewhere, ending, evaluationAt, hintMove, moverOf, numberOf, other, playerToMove, rules, state, thinker,
+  turn, viewPly,
 } from './game.js';
 import { tick } from './clock.js';
 import { pgn } from './pgn.js';
 
 const VALUES = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
+// What the evaluation says of a position the rules have ended: the result, and why.
+const END_EVALUATION = {
+  'white-mates': ['1-0', 'checkmate', 1], 'black-mates': ['0-1', 'checkmate', 0], stalemate: ['1/2-1/2', 'stalemate', 0.5],
+  repetition: ['1/2-1/2', 'threefold repetition', 0.5], 'fifty-moves': ['1/2-1/2', 'fifty-move rule', 0.5],
+  'insufficient-material': ['1/2-1/2', 'insufficient material', 0.5],
+};
 const FULL_SET = { p: 8, n: 2, b: 2, r: 2, q: 1 };
 
 export let legal = []; // the legal moves of the current position
@@ -27,15 +33,24 @@ export function scoreText(score, engineColour) {
   return (white >= 0 ? '+' : '') + (white / 100).toFixed(2);
 }
 
-// Returns the position after the first ply half-moves: {squares, turn, check}.
+// Returns the position after the first ply half-moves: {squares, turn, check, fen (with the
+// game's real move number), legal (its moves)}.
 function positionAt(ply) {
-  if (ply === state.moves.length) return rules.position();
   // Taken back and played again on the rules engine: the game itself is unchanged afterwards.
   const undone = state.moves.slice(ply);
   for (let i = 0; i < undone.length; i++) rules.undo();
   const position = rules.position();
+  const fields = rules.fen().split(' ');
+  fields[5] = String(numberOf(ply));
+  position.fen = fields.join(' ');
+  position.legal = rules.legalMoves();
   for (const move of undone) rules.play(move.uci);
   return position;
+}
+
+// Returns a move of the game as the list writes it: "12. Nf3", "12… Nf6".
+function moveLabel(i) {
+  return `${numberOf(i)}${moverOf(i) === 'w' ? '.' : '…'} ${state.moves[i].san}`;
 }
 
 // Shows the pieces each side has taken and who is ahead in material.
@@ -71,40 +86,56 @@ function showMaterial(squares) {
   }
 }
 
-// Shows the evaluation from the last search, as White sees it.
+// Shows the evaluation of the position on the board, as White sees it: the engine's last search
+// of it, the result where the rules have ended the game, or that it has not been searched.
 export function showEvaluation() {
-  const shown = state.showEval && lastScore !== null;
-  $('eval').hidden = !shown;
-  if (!shown) return;
-  const white = lastScore.colour === 'w' ? lastScore.score : -lastScore.score;
-  const text = scoreText(lastScore.score, lastScore.colour);
-  $('eval-text').textContent = `Evaluation ${text} (for White, depth ${lastScore.depth})`;
-  const share = Math.abs(white) > rules.mateBound ? (white > 0 ? 1 : 0) : 1 / (1 + Math.exp(-white / 250));
-  $('eval-fill').style.width = `${(share * 100).toFixed(1)}%`;
+  $('eval').hidden = !state.showEval;
+  if (!state.showEval) return;
+  const ply = viewPly ?? state.moves.length;
+  const known = evaluationAt(ply);
+  const end = ply === state.moves.length ? END_EVALUATION[rules.gameEnd()] : null;
+  let text, share = null;
+  if (known) {
+    const white = known.white;
+    text = `Evaluation ${scoreText(white, 'w')} (for White, depth ${known.depth})`;
+    share = Math.abs(white) > rules.mateBound ? (white > 0 ? 1 : 0) : 1 / (1 + Math.exp(-white / 250));
+  } else if (end) {
+    text = `Evaluation ${end[0]} (${end[1]})`;
+    share = end[2];
+  } else {
+    text = 'Evaluation: not searched in this position';
+  }
+  $('eval-text').textContent = text;
+  $('eval').classList.toggle('unknown', share === null);
+  $('eval-fill').style.width = `${((share ?? 0.5) * 100).toFixed(1)}%`;
 }
 
 // Shows or hides the thinking sign.
 export function showThinking() {
   const sign = $('thinking-sign');
-  if (sign) sign.hidden = !(thinker && thinker.busy);
+  if (!sign) return;
+  sign.hidden = !(thinker && thinker.busy);
+  sign.dataset.phase = thinker?.pausing ? 'pause' : 'search'; // the move found and held for its pause, or not yet
+  if (thinker?.pausing) $('move-now').disabled = false;
 }
 
 let pgnUrl = null;
+let shownView; // the review position the status line last spoke of (null: the game), to speak again when it changes
 
 // Redraws the board, the move list, the result, the controls and the PGN from the game.
 export function render() {
   const reviewing = viewPly !== null;
   const ply = reviewing ? viewPly : state.moves.length;
   const position = positionAt(ply);
-  legal = reviewing ? [] : rules.legalMoves();
-  if (reviewing) {
-    // Moves from the reviewed position: the rules engine is taken there for the list, and back.
-    const undone = state.moves.slice(ply);
-    for (let i = 0; i < undone.length; i++) rules.undo();
-    legal = rules.legalMoves();
-    for (const move of undone) rules.play(move.uci);
-  }
+  legal = position.legal;
   const last = state.moves[ply - 1];
+  // The status line follows the position shown: it says which one under review, and the return.
+  if (viewPly !== shownView) {
+    const where = `${COLOUR[position.turn]} to move${position.check ? ', in check' : ''}`;
+    if (reviewing) say(`Reviewing the position after ${ply === 0 ? 'no moves' : moveLabel(ply - 1)}: ${where}.`);
+    else if (shownView !== undefined) say(`Back to the game: ${where}.`);
+    shownView = viewPly;
+  }
   const kingLetter = position.turn === 'w' ? 'K' : 'k';
   const check = position.check ? position.squares.indexOf(kingLetter) : -1;
   const flipped = state.flipped !== (state.player === 'b');
@@ -120,12 +151,12 @@ export function render() {
   });
 
   const list = $('moves');
-  list.replaceChildren(...state.moves.map((m, i) => {
+  list.replaceChildren(...state.moves.map((_, i) => {
     const item = document.createElement('li');
     const button = document.createElement('button');
     button.type = 'button';
     button.dataset.ply = String(i + 1);
-    button.textContent = `${numberOf(i)}${moverOf(i) === 'w' ? '.' : '…'} ${m.san}`;
+    button.textContent = moveLabel(i);
     if (i + 1 === ply) button.setAttribute('aria-current', 'true');
     item.append(button);
     return item;
@@ -140,15 +171,15 @@ export function render() {
     list.scrollTop = 0;
   }
 
+  $('actions').hidden = reviewing;
+  $('review-bar').hidden = !reviewing;
+  $('review').disabled = state.moves.length === 0;
   $('first').disabled = ply === 0;
   $('back').disabled = ply === 0;
   $('forward').disabled = ply === state.moves.length;
   $('live').disabled = !reviewing;
   $('review-note').hidden = !reviewing;
-  $('review-note').textContent = reviewing
-    ? `Reviewing: position after ${ply === 0 ? 'no moves' : `${numberOf(ply - 1)}${moverOf(ply - 1) === 'w' ? '.' : '…'} ${last.san}`}. ` +
-      'Play a move here to go on from it, or go back to the game.'
-    : '';
+  $('review-note').textContent = reviewing ? 'Play a move here to go on from it, or go back to the game.' : '';
 
   $('result').textContent = end ? end.text : '';
   $('game-over').hidden = !end || reviewing;
@@ -157,26 +188,33 @@ export function render() {
   $('resign').disabled = Boolean(end) || state.moves.length === 0 || elsewhere;
   $('offer-draw').disabled = Boolean(end) || !playerToMove() || elsewhere;
   $('hint').disabled = Boolean(end) || !playerToMove() || reviewing || elsewhere;
-  $('side').value = state.player;
+  if (!$('new-game-sheet').open) $('side').value = state.player; // not while the player is choosing
+
   $('strength').value = state.strength;
   $('book').checked = state.book;
   $('show-eval').checked = state.showEval;
   $('sound').checked = state.sound;
-  $('time-control').value = state.control;
+  if (!$('new-game-sheet').open) $('time-control').value = state.control;
   $('elsewhere').hidden = !elsewhere;
   for (const colour of ['w', 'b']) {
     $(`clock-${colour}`).hidden = !state.clock;
     $(`player-${colour}`).querySelector('.who').textContent = `${COLOUR[colour]}${colour === state.player ? ' (you)' : ''}`;
-    // The player's own row under the other side's, as the board is turned.
-    $(`player-${colour}`).style.order = (colour === 'w') !== flipped ? '2' : '1';
   }
+  // Each side's row on its own side of the board: the player's below it, unless the board is turned.
+  const top = flipped ? 'w' : 'b';
+  if ($('seat-top').firstElementChild !== $(`player-${top}`)) {
+    $('seat-top').append($(`player-${top}`));
+    $('seat-bottom').append($(`player-${other(top)}`));
+  }
+  const engineRow = $(`player-${other(state.player)}`);
+  if ($('engine-side').parentElement !== engineRow) engineRow.append($('engine-side'));
   showMaterial(position.squares);
   showEvaluation();
   tick();
 
   const text = pgn();
   if (document.activeElement !== $('pgn-text')) $('pgn-text').value = text;
-  $('fen-now').value = reviewing ? '' : currentFen();
+  $('fen-now').value = position.fen;
   if (pgnUrl) URL.revokeObjectURL(pgnUrl);
   pgnUrl = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
   $('download-pgn').href = pgnUrl;

@@ -3,9 +3,14 @@
 // ends dead positions, keeps one owner per saved game, castles king-to-rook, and has clocks,
 // review, hints, resignation, draw offers, PGN import, sound, dark mode and an app manifest.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, serveSite, STORAGE_KEY } from './harness.mjs';
+import {
+  browserSearch, closeMenu, launchBrowser, openMenu, openNewGame, openPage, serveSite, siteDir, STORAGE_KEY, thinking,
+} from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -19,6 +24,13 @@ const VIEWPORTS = {
 };
 const PHONE = VIEWPORTS.phone;
 const DESKTOP = VIEWPORTS.desktop;
+// The four sizes a player meets, each with the input it is played by.
+const WAYS = [
+  { name: 'small phone, by touch', viewport: VIEWPORTS['small phone'], input: 'touch' },
+  { name: 'phone turned, by touch', viewport: VIEWPORTS['phone turned'], input: 'touch' },
+  { name: 'phone, by keyboard', viewport: PHONE, input: 'keyboard' },
+  { name: 'desktop, by mouse', viewport: DESKTOP, input: 'mouse' },
+];
 // A quick, deterministic opponent: depth 1, no book.
 const QUICK = { player: 'w', strength: 'd1', book: false, moves: [] };
 // 1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. d3 Bc5 5. c3 d6 6. Nbd2 a6: White may castle king-side.
@@ -56,8 +68,41 @@ async function typeMove(page, text) {
   await moveField(page).press('Enter');
 }
 
+// Opens the page for a way of playing: its size, and a touch screen for touch.
+function openFor(way, saved, options = {}) {
+  return openPage(browser, site.url, way.viewport, saved, { hasTouch: way.input === 'touch', ...options });
+}
+
+// Presses a control the way's input does: a tap, a click, or the focus and Enter.
+async function press(way, locator) {
+  if (way.input === 'touch') await locator.tap();
+  else if (way.input === 'mouse') await locator.click();
+  else {
+    await locator.focus();
+    await locator.press('Enter');
+  }
+}
+
+// Plays a move from square to square the way's input does: on the board, or typed.
+async function playOn(page, way, from, to) {
+  if (way.input === 'keyboard') {
+    await typeMove(page, from + to);
+    return;
+  }
+  for (const square of [from, to]) await press(way, page.locator(`[data-square="${square}"]`));
+}
+
+// Returns the engine's evaluation of a position as the page writes it, from its own search there.
+async function evaluationOf(page, moves, depth) {
+  const { iterations } = await browserSearch(page, moves, depth);
+  const { score } = iterations.at(-1);
+  const white = moves.length % 2 === 0 ? score : -score;
+  return `Evaluation ${white >= 0 ? '+' : ''}${(white / 100).toFixed(2)} (for White, depth ${depth})`;
+}
+
 // Starts a game from FEN text in the set-up form.
 async function setUp(page, fen) {
+  await openMenu(page);
   const details = page.locator('details.setup');
   if (!(await details.evaluate((node) => node.open))) await page.getByText('Set up a position').click();
   await page.getByRole('textbox', { name: 'FEN', exact: true }).fill(fen);
@@ -151,6 +196,7 @@ describe('the rules a player expects', () => {
   for (const f of fens) {
     test(`"This position" has the game's real clock and move number: ${f.fen}`, async () => {
       const page = await openPage(browser, site.url, PHONE, { ...QUICK, start: f.start ?? null, moves: f.moves, player: f.player ?? 'w' });
+      await openMenu(page);
       await page.getByText('Set up a position').click();
       const field = page.getByRole('textbox', { name: 'This position' });
       assert.equal(await field.inputValue(), f.fen);
@@ -242,9 +288,12 @@ describe('the rules a player expects', () => {
       const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 't10000' });
       await typeMove(page, 'e4');
       await page.waitForFunction(() => !document.getElementById('move-now').disabled); // a long search is under way
+      await openNewGame(page);
       await page.getByLabel('Strength').selectOption({ label: c.to });
       await waitForMoves(page, 2);
-      assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), c.thinking);
+      assert.match(await thinking(page), c.thinking);
+      await page.getByRole('button', { name: 'Cancel' }).click(); // the game goes on at the new strength
+      assert.equal((await moveTexts(page)).length, 2);
       await closePage(page);
     });
   }
@@ -264,11 +313,12 @@ describe('the rules a player expects', () => {
 
   test('the weakest level looks two plies deep, is kept over a reload, and plays the same game again', async () => {
     const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ITALIAN });
+    await openNewGame(page);
     await page.getByLabel('Strength').selectOption({ label: 'Beginner ~650' });
+    await page.getByRole('button', { name: 'Cancel' }).click();
     await typeMove(page, 'O-O');
     await waitForMoves(page, ITALIAN.length + 2);
-    const thinking = await page.getByRole('region', { name: 'Thinking' }).innerText();
-    assert.match(thinking, /^(depth [12] [^\n]*\n?)+$/);
+    assert.match(await thinking(page), /^(depth [12] [^\n]*\n?)+$/);
     const reply = (await moveTexts(page)).at(-1);
     await page.reload();
     await page.waitForSelector('body[data-ready="true"]');
@@ -313,6 +363,7 @@ describe('the page to a screen reader', () => {
     const announced = await page.evaluate(() => window.announced);
     assert.equal(announced.filter((text) => text.includes(reply)).length, 1, JSON.stringify(announced));
     assert.equal(await page.locator('#thinking').getAttribute('aria-live'), null);
+    await openMenu(page);
     assert.ok((await page.getByRole('region', { name: 'Thinking' }).innerText()).includes('depth 5'));
     await closePage(page);
   });
@@ -320,9 +371,10 @@ describe('the page to a screen reader', () => {
   for (const [name, viewport, colorScheme] of [['phone, light', PHONE, 'light'], ['desktop, dark', DESKTOP, 'dark']]) {
     test(`axe-core finds no serious or critical fault (${name})`, async () => {
       const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ITALIAN.slice(0, 4), control: '5+3' }, { colorScheme });
+      await page.click('[data-square="c2"]'); // a piece picked
+      await openMenu(page);
       await page.getByText('Set up a position').click();
       await page.getByText('Game as PGN').click();
-      await page.click('[data-square="c2"]'); // a piece picked
       await page.addScriptTag({ path: AXE });
       const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
         .filter((v) => v.impact === 'serious' || v.impact === 'critical')
@@ -335,6 +387,7 @@ describe('the page to a screen reader', () => {
   test('on a phone every control, the moves and the promotion choices are at least 44 × 44 CSS pixels', async () => {
     const page = await openPage(browser, site.url, PHONE,
       { ...QUICK, moves: ['a2a4', 'b7b5', 'a4b5', 'a7a6', 'b5a6', 'c8b7', 'a6b7', 'b8c6'], control: '3+2' }, { hasTouch: true });
+    await openMenu(page);
     await page.getByText('Set up a position').click();
     await page.getByText('Game as PGN').click();
     // Each control in view (a check box by its label, which takes the tap) that is smaller.
@@ -344,6 +397,8 @@ describe('the page to a screen reader', () => {
       .map((n) => [n.id || n.textContent.trim() || n.getAttribute('aria-label'), n.getBoundingClientRect()])
       .filter(([, r]) => r.width < 44 || r.height < 44)
       .map(([name, r]) => `${name}: ${r.width.toFixed(0)} × ${r.height.toFixed(0)}`));
+    assert.deepEqual(await small(), []);
+    await closeMenu(page);
     assert.deepEqual(await small(), []);
     await page.tap('[data-square="b7"]');
     await page.tap('[data-square="b8"]');
@@ -443,8 +498,10 @@ describe('clocks', () => {
   });
 
   test('a clocked game to mate: the clocks stop, the banner says why and offers a new game and review', async () => {
-    const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, control: '5+3' }, { clock: true });
+    const page = await openPage(browser, site.url, DESKTOP, QUICK, { clock: true });
+    await openNewGame(page);
     await page.getByRole('combobox', { name: 'Clock' }).selectOption('5+3');
+    await page.getByRole('button', { name: 'Start' }).click();
     await setUp(page, '7k/8/8/8/8/8/1R6/R3K3 w - - 0 1');
     await typeMove(page, 'Ra7');
     await waitForMoves(page, 2); // Kg8, the only move
@@ -455,7 +512,7 @@ describe('clocks', () => {
     assert.equal(await white.innerText(), '5:02'); // 5:00 + 3 - 4 + 3
     await page.clock.fastForward(30000);
     assert.equal(await white.innerText(), '5:02'); // stopped
-    await page.getByRole('button', { name: 'Review' }).click();
+    await page.locator('#game-over').getByRole('button', { name: 'Review' }).click();
     assert.equal(await page.locator('#board [data-piece]').count(), 4);
     assert.ok(await page.locator('#game-over').isHidden());
     await page.getByRole('button', { name: 'Back to the game' }).click();
@@ -581,6 +638,7 @@ describe('playing on', () => {
   for (const p of pgns) {
     test(`PGN import: ${p.name} is replayed and the game goes on from its end`, async () => {
       const page = await openPage(browser, site.url, DESKTOP, QUICK);
+      await openMenu(page);
       await page.getByText('Game as PGN').click();
       await page.getByRole('textbox', { name: /^PGN/ }).fill(p.text);
       await page.getByRole('button', { name: 'Load PGN' }).click();
@@ -593,10 +651,11 @@ describe('playing on', () => {
 
   test('PGN import: a bad PGN names the move at fault and leaves the game alone', async () => {
     const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ['d2d4', 'd7d5'] });
+    await openMenu(page);
     await page.getByText('Game as PGN').click();
     await page.getByRole('textbox', { name: /^PGN/ }).fill('1. e4 e5 2. Nf3 Ke7 3. Ke3 *');
     await page.getByRole('button', { name: 'Load PGN' }).click();
-    await status(page, "The PGN's move 3. Ke3 is not legal there; the game is unchanged.").waitFor();
+    await status(page, "The PGN's move 3. Ke3 is not legal there: no white king can move to e3. The game is unchanged.").waitFor();
     assert.deepEqual(await moveTexts(page), ['1. d4', '1… d5']);
     await closePage(page);
   });
@@ -614,7 +673,9 @@ describe('playing on', () => {
     await typeMove(page, 'e4');
     await waitForMoves(page, 2);
     assert.equal(await page.evaluate(() => window.tones), 0);
+    await openMenu(page);
     await page.getByLabel('Sound').check();
+    await closeMenu(page);
     const switchedOn = await page.evaluate(() => window.tones);
     await typeMove(page, 'd4');
     await waitForMoves(page, 4);
@@ -635,6 +696,483 @@ describe('playing on', () => {
     assert.ok(await sign.isHidden());
     await closePage(page);
   });
+});
+
+describe('nothing stale', () => {
+  for (const way of WAYS) {
+    test(`in review the evaluation, the FEN and the status are the position's shown (${way.name})`, async () => {
+      const page = await openFor(way, QUICK);
+      const evaluation = page.locator('#eval-text');
+      const fen = page.locator('#fen-now');
+      const said = page.locator('#status');
+      await playOn(page, way, 'e2', 'e4');
+      await waitForMoves(page, 2);
+      await playOn(page, way, 'd2', 'd4');
+      await waitForMoves(page, 4);
+      const uci = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).moves, STORAGE_KEY);
+      const afterE4 = await evaluationOf(page, uci.slice(0, 1), 1);
+      const live = await evaluationOf(page, uci.slice(0, 3), 1);
+      assert.equal(await evaluation.innerText(), live);
+      const liveFen = await fen.inputValue();
+
+      await press(way, page.getByRole('button', { name: '1. e4', exact: true }));
+      assert.equal(await evaluation.innerText(), afterE4);
+      assert.match(await fen.inputValue(), /^rnbqkbnr\/pppppppp\/8\/8\/4P3\/8\/PPPP1PPP\/RNBQKBNR b KQkq \S+ 0 1$/);
+      assert.equal(await said.innerText(), 'Reviewing the position after 1. e4: Black to move.');
+      // After the engine's reply, its best move from there: the same search's score.
+      if (way.input === 'keyboard') await page.keyboard.press('ArrowRight');
+      else await press(way, page.getByRole('button', { name: /^1… / }));
+      assert.equal(await evaluation.innerText(), afterE4);
+      assert.match(await said.innerText(), /^Reviewing the position after 1… \S+: White to move\.$/);
+      await press(way, page.getByRole('button', { name: 'First position' }));
+      assert.equal(await evaluation.innerText(), 'Evaluation: not searched in this position');
+      assert.equal(await fen.inputValue(), 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1');
+      assert.equal(await said.innerText(), 'Reviewing the position after no moves: White to move.');
+      await press(way, page.getByRole('button', { name: 'Back to the game' }));
+      assert.equal(await evaluation.innerText(), live);
+      assert.equal(await fen.inputValue(), liveFen);
+      assert.equal(await said.innerText(), 'Back to the game: White to move.');
+      await closePage(page);
+    });
+
+    test(`a game end clears what came before: the evaluation after mate, the status after resigning (${way.name})`, async () => {
+      const page = await openFor(way, { ...QUICK, start: '7k/8/8/8/8/8/1R6/R3K3 w - - 0 1' });
+      await playOn(page, way, 'a1', 'a7');
+      await waitForMoves(page, 2); // Kg8, the only move
+      assert.match(await page.locator('#eval-text').innerText(), /^Evaluation [+-]/);
+      await playOn(page, way, 'b2', 'b8');
+      await page.locator('#result').filter({ hasText: 'Checkmate. White wins.' }).waitFor();
+      assert.equal(await page.locator('#eval-text').innerText(), 'Evaluation 1-0 (checkmate)');
+      await closePage(page);
+
+      const declined = await openFor(way, QUICK);
+      await playOn(declined, way, 'e2', 'e4');
+      await waitForMoves(declined, 2);
+      await press(way, declined.getByRole('button', { name: 'Offer draw' }));
+      await status(declined, 'The engine declines').waitFor();
+      await press(way, declined.getByRole('button', { name: 'Resign' }));
+      await press(way, declined.getByRole('dialog').getByRole('button', { name: 'Resign' }));
+      await declined.locator('#result').filter({ hasText: 'White resigned. Black wins.' }).waitFor();
+      assert.equal(await declined.locator('#status').innerText(), '');
+      await closePage(declined);
+    });
+  }
+});
+
+describe('the small things', () => {
+  // A pawn on the seventh rank for each side, the player's to promote; Black's board is turned.
+  const PROMOTING = {
+    w: { start: '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1', from: 'b7', to: 'b8', typed: 'b8', san: '1. b8=N', square: 'b8', piece: 'white knight' },
+    b: { start: '4k3/8/8/8/8/8/6p1/4K3 b - - 0 1', from: 'g2', to: 'g1', typed: 'g2g1', san: '1… g1=N', square: 'g1', piece: 'black knight' },
+  };
+  for (const [i, way] of WAYS.entries()) {
+    const side = i % 2 === 0 ? 'w' : 'b';
+    const p = PROMOTING[side];
+    test(`a promotion's choices stand over its file, from the last rank in (${way.name}, ${side === 'w' ? 'White' : 'Black'})`, async () => {
+      const page = await openFor(way, { ...QUICK, player: side, start: p.start });
+      const choices = page.getByRole('dialog', { name: 'Promote to' });
+      // The keyboard types the move without its piece; touch and mouse play it on the board.
+      const ask = () => (way.input === 'keyboard' ? typeMove(page, p.typed) : playOn(page, way, p.from, p.to));
+      await ask();
+      await choices.waitFor();
+      const square = await box(page.locator(`[data-square="${p.to}"]`));
+      const names = ['Queen', 'Knight', 'Rook', 'Bishop'];
+      const step = Math.max(square.height, 44); // a square each, but never less than a finger's width
+      for (const [row, name] of names.entries()) {
+        const b = await box(choices.getByRole('button', { name }));
+        assert.ok(Math.abs((b.left + b.right) / 2 - (square.left + square.right) / 2) < 1, `${name} over the file`);
+        assert.ok(Math.abs(b.top - (square.top + row * step)) < 1, `${name} in row ${row} from the last rank`);
+      }
+      // Cancelled (Escape, or a tap beside the choices), nothing is played.
+      if (way.input === 'keyboard') await page.keyboard.press('Escape');
+      else await press(way, page.locator('.promotion'));
+      await choices.waitFor({ state: 'detached' });
+      assert.equal(await page.locator(`[data-piece="${p.from}"]`).count(), 1);
+      await ask();
+      if (way.input === 'keyboard') {
+        assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Queen');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('Enter');
+      } else {
+        await press(way, choices.getByRole('button', { name: 'Knight' }));
+      }
+      await page.locator(`[data-piece="${p.square}"][data-name="${p.piece}"]`).waitFor();
+      assert.equal((await moveTexts(page))[0], p.san);
+      await closePage(page);
+    });
+  }
+
+  for (const way of WAYS) {
+    test(`the board's cells take the focus one at a time and are read as the arrows reach them (${way.name.split(',')[0]})`, async () => {
+      const page = await openPage(browser, site.url, way.viewport, QUICK);
+      const focused = () => page.evaluate(() => [document.activeElement.getAttribute('role'), document.activeElement.getAttribute('aria-label')]);
+      // One stop in the tab order: Tab comes to the cursor's cell, and leaves the board at once.
+      let reached = null;
+      for (let i = 0; i < 30 && !reached; i++) {
+        await page.keyboard.press('Tab');
+        const [role, name] = await focused();
+        if (role === 'gridcell') reached = name;
+      }
+      assert.equal(reached, 'e2, white pawn');
+      assert.equal(await page.locator('#board [tabindex="0"]').count(), 1);
+      await page.keyboard.press('ArrowUp');
+      assert.deepEqual(await focused(), ['gridcell', 'e3, empty']);
+      assert.equal(await page.locator('[data-square="e3"]').getAttribute('tabindex'), '0');
+      assert.equal(await page.locator('[data-square="e2"]').getAttribute('tabindex'), '-1');
+      for (const key of ['ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']) await page.keyboard.press(key);
+      await waitForMoves(page, 2);
+      assert.deepEqual(await focused(), ['gridcell', 'e4, white pawn']); // the reply drew the board again; the focus stayed
+      await page.keyboard.press('End');
+      assert.deepEqual(await focused(), ['gridcell', 'h4, empty']);
+      await page.keyboard.press('Shift+Tab');
+      assert.notEqual((await focused())[0], 'gridcell');
+      await closePage(page);
+    });
+  }
+
+  for (const colorScheme of ['light', 'dark']) {
+    test(`text stands out at 4.5:1 or more against what is behind it (${colorScheme})`, async () => {
+      // A clock under ten seconds and running, disabled buttons, the last move under a coordinate.
+      const page = await openPage(browser, site.url, DESKTOP,
+        { ...QUICK, moves: ['a2a4', 'h7h6'], control: '1+0', clock: { w: 5000, b: 60000, inc: 0, since: null } }, { colorScheme });
+      await openMenu(page);
+      await page.getByText('Set up a position').click();
+      await page.getByText('Game as PGN').click();
+      const low = await page.evaluate(() => {
+        const parse = (text) => {
+          const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+          return { r, g, b, a };
+        };
+        const over = (top, under, alpha = top.a) => ({
+          r: top.r * alpha + under.r * (1 - alpha), g: top.g * alpha + under.g * (1 - alpha), b: top.b * alpha + under.b * (1 - alpha), a: 1,
+        });
+        const luminance = ({ r, g, b }) => [r, g, b].map((v) => {
+          const c = v / 255;
+          return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        }).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+        const ratio = (a, b) => {
+          const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+          return (x + 0.05) / (y + 0.05);
+        };
+        // The colour behind an element: its own background or its nearest ancestor's, blended down.
+        const behind = (node) => {
+          const layers = [];
+          for (let n = node; n; n = n.parentElement) {
+            const c = parse(getComputedStyle(n).backgroundColor);
+            if (c.a > 0) layers.push(c);
+            if (c.a === 1) break;
+          }
+          return layers.reverse().reduce((under, top) => over(top, under), { r: 255, g: 255, b: 255, a: 1 });
+        };
+        const found = [];
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+          const node = text.parentElement;
+          if (!text.textContent.trim() || node.closest('svg, [hidden], .visually-hidden') || node.getClientRects().length === 0) continue;
+          if (getComputedStyle(node).visibility !== 'visible') continue;
+          const r = ratio(parse(getComputedStyle(node).color), behind(node));
+          if (r < 4.5) found.push(`${text.textContent.trim().slice(0, 30)}: ${r.toFixed(2)}`);
+        }
+        // The coordinates, against their square and the marks drawn on it.
+        const board = document.querySelector('#board svg');
+        for (const label of board.querySelectorAll('text.coordinate')) {
+          const [x, y] = [Math.floor(Number(label.getAttribute('x'))), Math.floor(Number(label.getAttribute('y')))];
+          const at = (selector) => [...board.querySelectorAll(selector)].filter((n) => Number(n.getAttribute('x')) === x && Number(n.getAttribute('y')) === y);
+          let colour = parse(getComputedStyle(at('[role="gridcell"]')[0]).fill);
+          for (const mark of at('[aria-hidden="true"] rect')) {
+            const style = getComputedStyle(mark);
+            if (style.fill !== 'none') colour = over(parse(style.fill), colour, Number(style.fillOpacity));
+          }
+          const r = ratio(parse(getComputedStyle(label).fill), colour);
+          if (r < 4.5) found.push(`coordinate ${label.textContent} at ${x},${y}: ${r.toFixed(2)}`);
+        }
+        return found;
+      });
+      assert.deepEqual(low, []);
+      assert.ok(await page.locator('.clock.low').count() > 0 && await page.locator('button:disabled').count() > 0, 'the cases looked at');
+      await closePage(page);
+    });
+  }
+});
+
+describe('a game that feels like one', () => {
+  // Records the pieces' glides: [square the piece comes to, duration in ms].
+  const recordGlides = (page) => page.evaluate(() => {
+    window.glides = [];
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function recorded(keyframes, options) {
+      if (this.dataset.piece) window.glides.push([this.dataset.piece, options.duration]);
+      return animate.call(this, keyframes, options);
+    };
+  });
+  const glides = (page) => page.evaluate(() => window.glides.splice(0));
+
+  for (const way of WAYS) {
+    test(`moves glide, both sides', a take-back's and review's, and not when the system asks for less motion (${way.name})`, async () => {
+      for (const reducedMotion of ['no-preference', 'reduce']) {
+        const page = await openFor(way, QUICK);
+        await page.emulateMedia({ reducedMotion });
+        await page.reload();
+        await page.waitForSelector('body[data-ready="true"]');
+        await recordGlides(page);
+        await playOn(page, way, 'e2', 'e4');
+        await waitForMoves(page, 2);
+        const reply = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).moves[1], STORAGE_KEY);
+        const played = await glides(page);
+        await press(way, page.getByRole('button', { name: 'Review' }));
+        const reviewed = await glides(page);
+        await press(way, page.getByRole('button', { name: 'Back to the game' }));
+        await glides(page);
+        await press(way, page.getByRole('button', { name: 'Take back' }));
+        await waitForMoves(page, 0);
+        const takenBack = await glides(page);
+        if (reducedMotion === 'reduce') {
+          assert.deepEqual([...played, ...reviewed, ...takenBack], []);
+        } else {
+          const each = (list) => list.map(([square, ms]) => `${square} ${ms >= 150 && ms <= 250 ? 'in time' : `${ms} ms`}`).sort();
+          assert.deepEqual(each(played), ['e4 in time', `${reply.slice(2, 4)} in time`].sort());
+          assert.deepEqual(each(reviewed), [`${reply.slice(0, 2)} in time`]);
+          assert.deepEqual(each(takenBack), ['e2 in time', `${reply.slice(0, 2)} in time`].sort());
+        }
+        await closePage(page);
+      }
+    });
+  }
+
+  // From the start after 1. e4: 20 moves for Black, no captures. After 1. e4 d5 2. exd5 Qxd5 3.
+  // Nc3: 44 moves for Black, three of them captures. A king and pawn ending: 4 moves.
+  const positions = [
+    { name: 'the opening', moves: ['e2e4'], pause: 760 },
+    { name: 'a middle game with captures', moves: ['e2e4', 'd7d5', 'e4d5', 'd8d5', 'b1c3'], pause: 1500 },
+    { name: 'an ending', start: '8/8/8/4k3/8/8/4PK2/8 w - - 0 50', moves: ['f2f3'], pause: 400 },
+  ];
+  for (const p of positions) {
+    test(`a level's move comes after a pause a person might take: ${p.name}`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 'l1000', start: p.start ?? null, moves: p.moves.slice(0, -1) },
+        { clock: true });
+      await typeMove(page, p.moves.at(-1));
+      // The move is found, then held, the thinking sign showing, until the pause has passed on the page's clock.
+      await page.locator('#thinking-sign[data-phase="pause"]').waitFor();
+      let waited = 0;
+      while ((await page.locator('#moves li').count()) === p.moves.length && waited < 2000) {
+        await page.clock.runFor(20);
+        waited += 20;
+      }
+      assert.ok(waited >= p.pause && waited < p.pause + 20, `shown after ${waited} ms`);
+      assert.ok(await page.locator('#thinking-sign').isHidden());
+      await closePage(page);
+    });
+  }
+
+  test('full strength keeps its own time, and a level never pauses beyond its clock', async () => {
+    const full = await openPage(browser, site.url, DESKTOP, { ...QUICK, strength: 'l0' }, { clock: true });
+    await typeMove(full, 'e4');
+    await waitForMoves(full, 2); // the page's clock stood still: no pause was waited for
+    await closePage(full);
+
+    // Three seconds left: the UCI program's rule gives the move 80 ms, under the 760 ms the position asks.
+    const page = await openPage(browser, site.url, DESKTOP,
+      { ...QUICK, strength: 'l1000', control: '1+0', clock: { w: 60000, b: 3000, inc: 0, since: null } }, { clock: true });
+    await typeMove(page, 'e4');
+    await page.locator('#thinking-sign[data-phase="pause"]').waitFor();
+    await page.clock.runFor(75);
+    assert.equal(await page.locator('#moves li').count(), 1);
+    await page.clock.runFor(5);
+    await waitForMoves(page, 2);
+    await closePage(page);
+  });
+
+  for (const [name, viewport] of Object.entries(VIEWPORTS)) {
+    test(`at ${name} size the game is played without scrolling: the opponent above the board, the player below, the strip and the toolbar`, async () => {
+      const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ITALIAN, control: '5+3' }, { hasTouch: viewport.width < 1000 });
+      const inView = async (locator, what) => {
+        const b = await box(locator);
+        assert.ok(b.height > 0 && b.top >= -0.5 && b.left >= -0.5 && b.bottom <= viewport.height + 0.5 && b.right <= viewport.width + 0.5,
+          `${what} in view: ${JSON.stringify(b)}`);
+        return b;
+      };
+      assert.ok(await page.evaluate(() => document.documentElement.scrollHeight <= innerHeight && document.documentElement.scrollWidth <= innerWidth),
+        'nothing to scroll');
+      const board = await inView(page.locator('#board svg'), 'the board');
+      const opponent = await inView(page.locator('#player-b'), "the opponent's row");
+      const player = await inView(page.locator('#player-w'), "the player's row");
+      assert.ok(opponent.bottom <= board.top + 0.5 && player.top >= board.bottom - 0.5, 'the opponent above, the player below');
+      for (const colour of ['White', 'Black']) await inView(page.getByRole('timer', { name: `${colour}'s clock` }), `${colour}'s clock`);
+      for (const colour of ['w', 'b']) assert.equal(await page.locator(`#player-${colour} #captured-${colour}`).count(), 1, 'taken pieces in the row');
+      await inView(page.getByRole('button', { name: '6… a6' }), 'the last move in the strip');
+      const strip = await box(page.locator('#moves'));
+      assert.ok(strip.height < 60, `the moves in one row: ${strip.height} px`);
+      const toolbar = page.getByRole('toolbar', { name: 'Actions' });
+      await inView(toolbar, 'the toolbar');
+      assert.deepEqual(await toolbar.getByRole('button').evaluateAll((nodes) => nodes.map((n) => n.textContent.trim())),
+        ['Take back', 'Hint', 'Flip', 'Review', 'Draw', 'Resign', 'Menu']);
+      // The rest is behind the menu; the move field is there for the keyboard.
+      for (const id of ['book', 'show-eval', 'sound', 'fen', 'pgn-text']) assert.ok(await page.locator(`#menu #${id}`).isHidden(), id);
+      await moveField(page).focus();
+      await inView(moveField(page), 'the move field, while it has the focus');
+      await closePage(page);
+    });
+  }
+
+  for (const way of WAYS) {
+    test(`a new game is chosen in its sheet (side, strength, clock), and the choice is kept (${way.name})`, async () => {
+      const page = await openFor(way, QUICK);
+      for (const id of ['side', 'strength', 'time-control']) assert.ok(await page.locator(`#${id}`).isHidden(), `${id} out of view`);
+      await press(way, page.getByRole('button', { name: 'Menu', exact: true }));
+      await press(way, page.getByRole('button', { name: 'New game' }));
+      const sheet = page.getByRole('dialog', { name: 'New game' });
+      await sheet.getByLabel('You play').selectOption('b');
+      await sheet.getByLabel('Strength').selectOption('d2');
+      await sheet.getByRole('combobox', { name: 'Clock' }).selectOption('3+2');
+      await press(way, sheet.getByRole('button', { name: 'Start' }));
+      await waitForMoves(page, 1); // the engine, White, opens
+      assert.ok(await sheet.isHidden());
+      assert.equal(await page.getByRole('timer', { name: "Black's clock" }).innerText(), '3:00');
+      const engineRow = await box(page.locator('#player-w'));
+      assert.ok(engineRow.bottom <= (await box(page.locator('#board svg'))).top + 0.5, 'the engine, now White, above the board');
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      await openNewGame(page);
+      assert.deepEqual([await sheet.getByLabel('You play').inputValue(), await sheet.getByLabel('Strength').inputValue(),
+        await sheet.getByRole('combobox', { name: 'Clock' }).inputValue()], ['b', 'd2', '3+2']);
+      // Cancelled, the game goes on as it was.
+      await press(way, sheet.getByRole('button', { name: 'Cancel' }));
+      assert.equal((await moveTexts(page)).length, 1);
+      await closePage(page);
+    });
+  }
+
+  test('a first visit plays a level in the middle', async () => {
+    const page = await openPage(browser, site.url, PHONE);
+    assert.equal(await page.getByLabel('Strength').inputValue(), 'l1200');
+    await closePage(page);
+  });
+});
+
+describe('PGN as players have it', () => {
+  // A database's export: a '%' line, tag pairs two to a line, a bracket and escaped quotes in
+  // values, comments both ways, a NAG and a mark, a variation within a variation, and a second game.
+  const DATABASE = `% exported from a database
+[Event "Hoogovens \\"A\\" group"] [Site "Wijk aan Zee [NED]"]
+[Date "1999.01.20"][Round "4"]
+[White "Kasparov, Garry"] [Black "Topalov, Veselin"] [Result "1-0"]
+[ECO "B07"]
+
+{A Pirc.} 1. e4 d6 2. d4 Nf6 3. Nc3 g6 4. Be3 Bg7 5. Qd2 c6 $6 6. f3 b5!? (6... O-O 7. O-O-O (7. g4)) 7. Nge2 ; round to c1
+Nbd7 8. Bh6 Bxh6 9. Qxh6 Bb7 10. a3 e5 11. O-O-O Qe7 12. Kb1 a6 1-0
+
+[Event "Blitz"]
+[White "A"]
+[Black "B"]
+[Result "*"]
+
+1. d4 d5 2. c4 e6 *
+`;
+
+  // Opens the PGN section and loads text into it.
+  async function loadText(page, way, text) {
+    await openMenu(page);
+    const section = page.locator('details.pgn');
+    if (!(await section.evaluate((node) => node.open))) await press(way, page.getByText('Game as PGN'));
+    await page.getByRole('textbox', { name: /^PGN/ }).fill(text);
+    await press(way, page.getByRole('button', { name: 'Load PGN' }));
+  }
+
+  for (const way of WAYS) {
+    test(`a database's file of two games: a list to choose from, the game with its tags and comments kept (${way.name})`, async () => {
+      const page = await openFor(way, QUICK);
+      await loadText(page, way, DATABASE);
+      await status(page, 'The PGN holds 2 games: choose one.').waitFor();
+      const games = page.getByRole('list', { name: 'Games in the PGN' }).getByRole('button');
+      assert.deepEqual(await games.allInnerTexts(), [
+        '1. Kasparov, Garry – Topalov, Veselin, Hoogovens "A" group 1999.01.20: 1-0, 24 half-moves',
+        '2. A – B, Blitz: *, 4 half-moves',
+      ]);
+      await press(way, games.first());
+      await waitForMoves(page, 24);
+      await status(page, 'Loaded 24 moves from the PGN; it ended 1-0. 1 variation was set aside.').waitFor();
+      assert.equal(await page.locator('#result').innerText(), 'The game ended 1-0.');
+      const text = await page.locator('#pgn-text').inputValue();
+      assert.ok(text.startsWith(['[Event "Hoogovens \\"A\\" group"]', '[Site "Wijk aan Zee [NED]"]', '[Date "1999.01.20"]',
+        '[Round "4"]', '[White "Kasparov, Garry"]', '[Black "Topalov, Veselin"]', '[Result "1-0"]', '[ECO "B07"]', '', '{A Pirc.} 1. e4 d6'].join('\n')), text);
+      assert.ok(text.replace(/\n/g, ' ').includes('5. Qd2 c6 $6 6. f3 b5 $5 7. Nge2 {round to c1} 7... Nbd7 8. Bh6'), text);
+      assert.ok(text.trimEnd().endsWith('12. Kb1 a6 1-0'), text);
+      // Kept over a reload, and the other game of the file is a choice away.
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await page.locator('#pgn-text').inputValue(), text);
+      await loadText(page, way, DATABASE);
+      await press(way, page.getByRole('list', { name: 'Games in the PGN' }).getByRole('button').nth(1));
+      await waitForMoves(page, 4);
+      assert.equal(await page.getByLabel('You play').inputValue(), 'w');
+      assert.match(await page.locator('#pgn-text').inputValue(), /\[White "A"\][\s\S]*\n1\. d4 d5 2\. c4 e6 \*\n$/);
+      await closePage(page);
+    });
+  }
+
+  const faults = [
+    { name: 'a king that cannot get there', text: '1. e4 e5 2. Nf3 Ke7 3. Ke3 *', said: "The PGN's move 3. Ke3 is not legal there: no white king can move to e3." },
+    { name: 'two knights that can', text: '1. Nf3 e5 2. d3 e4 3. Nd2 *', said: "The PGN's move 3. Nd2 is not legal there: it could be Nbd2 or Nfd2." },
+    { name: 'a word that is no move', text: '1. e4 e5 2. Xy4 Nc6 *', said: "The PGN's move 2. Xy4 is not legal there: it is not a move as SAN or coordinates write one." },
+    { name: 'a move after mate', text: '1. f3 e5 2. g4 Qh4# 3. a3 *', said: "The PGN's move 3. a3 is not legal there: the game had already ended." },
+    { name: 'a tag pair left open', text: '[Event "Blitz]\n\n1. e4 *', said: "The PGN's move 1. [Event \"Blitz] is not legal there: it is not a move as SAN or coordinates write one." },
+  ];
+  for (const f of faults) {
+    test(`a PGN at fault names the move and why, and leaves the game alone: ${f.name}`, async () => {
+      const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ['d2d4', 'd7d5'] });
+      await loadText(page, WAYS[3], f.text);
+      await status(page, `${f.said} The game is unchanged.`).waitFor();
+      assert.deepEqual(await moveTexts(page), ['1. d4', '1… d5']);
+      await closePage(page);
+    });
+  }
+
+  for (const way of WAYS) {
+    test(`Share gives the PGN and a link that opens the page at the game's position (${way.name})`, async () => {
+      // Where the browser shares, the system's sheet gets both; where not, they are copied.
+      const shares = way.input === 'touch';
+      const page = await openFor(way, { ...QUICK, player: 'b', moves: ['e2e4', 'c7c5', 'g1f3'] });
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: site.url });
+      await page.evaluate((shares) => {
+        window.shared = null;
+        if (shares) {
+          navigator.share = async (data) => {
+            window.shared = data;
+          };
+        } else {
+          delete Navigator.prototype.share;
+        }
+      }, shares);
+      const fen = await page.locator('#fen-now').inputValue();
+      const pgn = await page.locator('#pgn-text').inputValue();
+      await press(way, page.getByRole('button', { name: 'Menu', exact: true }));
+      await press(way, page.getByText('Game as PGN'));
+      await press(way, page.getByRole('button', { name: 'Share' }));
+      let url;
+      if (shares) {
+        await status(page, 'Shared.').waitFor();
+        const data = await page.evaluate(() => window.shared);
+        assert.equal(data.text, pgn);
+        url = data.url;
+      } else {
+        await status(page, 'The PGN and a link to the position are copied.').waitFor();
+        const copied = await page.evaluate(() => navigator.clipboard.readText());
+        assert.ok(copied.startsWith(pgn), copied);
+        url = copied.trim().split('\n').at(-1);
+      }
+      assert.ok(url.startsWith(`${site.url}#fen=`), url);
+
+      // The link, in a browser of its own: the position, the side to move to play, the address clean.
+      const other = await openPage(browser, url, way.viewport, null, { hasTouch: way.input === 'touch' });
+      assert.equal(await other.locator('#fen-now').inputValue(), fen);
+      assert.equal(await other.getByLabel('You play').inputValue(), 'b');
+      assert.equal(await other.evaluate(() => location.hash), '');
+      await playOn(other, way, 'd7', 'd6');
+      await waitForMoves(other, 2);
+      await closePage(other);
+      await closePage(page);
+    });
+  }
 });
 
 describe('the installed app', () => {
@@ -683,5 +1221,54 @@ describe('the installed app', () => {
     await waitForMoves(app, 2);
     await app.close();
     await closePage(page);
+  });
+
+  test('the installed app opens at once on a network that never answers, and offers a new version when one is kept', async (t) => {
+    // A copy of the site, to be changed while the app is installed.
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pk-site-'));
+    fs.cpSync(siteDir, dir, { recursive: true });
+    const ownSite = await serveSite(dir);
+    try {
+      const page = await openPage(browser, ownSite.url, PHONE, QUICK, { hasTouch: true });
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await page.waitForFunction(async () => (await (await caches.open('pocketknight')).keys()).length >= 25);
+
+      // One bar of signal: the server takes the connection and never answers.
+      ownSite.hang(true);
+      const app = await page.context().newPage();
+      app.errors = [];
+      app.on('pageerror', (error) => app.errors.push(error.message));
+      const started = Date.now();
+      await app.goto(ownSite.url, { waitUntil: 'commit' });
+      await app.waitForSelector('body[data-ready="true"]');
+      await app.tap('[data-square="e2"]');
+      await app.tap('[data-square="e4"]');
+      await waitForMoves(app, 2);
+      const ms = Date.now() - started;
+      t.diagnostic(`playable after ${ms} ms with a server that never answers`);
+      assert.ok(ms < 2000, `playable after ${ms} ms`);
+      assert.ok(await app.locator('#update').isHidden());
+      assert.deepEqual(app.errors, []);
+      await app.close();
+
+      // A new version on the server: the page opens as it was kept, fetches the new one in the
+      // background and offers it; the reload brings it.
+      ownSite.hang(false);
+      const html = path.join(dir, 'index.html');
+      fs.writeFileSync(html, fs.readFileSync(html, 'utf8').replace('<title>', '<meta name="pk-version" content="2">\n<title>'));
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      const notice = page.getByRole('status').filter({ hasText: 'A new version of pocketknight is ready.' });
+      await notice.waitFor();
+      assert.equal(await page.locator('meta[name="pk-version"]').count(), 0);
+      await notice.getByRole('button', { name: 'Reload' }).tap();
+      await page.locator('meta[name="pk-version"]').waitFor({ state: 'attached' });
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.ok(await page.locator('#update').isHidden());
+      await closePage(page);
+    } finally {
+      await ownSite.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   });
 });

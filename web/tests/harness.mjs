@@ -22,9 +22,18 @@ const TYPES = {
   '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the site's files as they are on a free port of 127.0.0.1; resolves with {url, close}.
+// Serves the site's files as they are on a free port of 127.0.0.1; resolves with {url, close,
+// hang}. hang(true) makes it a server on a network that takes connections and never answers
+// (one bar of signal, a captive portal): requests are held; hang(false) drops their connections,
+// as a network that comes back does, and answers again.
 export function serveSite(dir = siteDir) {
+  let hanging = false;
+  const held = new Set();
   const server = http.createServer((request, response) => {
+    if (hanging) {
+      held.add(request.socket);
+      return;
+    }
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(dir, name.endsWith('/') ? `${name}index.html` : name);
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -40,7 +49,13 @@ export function serveSite(dir = siteDir) {
         server.close(done);
         server.closeAllConnections();
       });
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close });
+      const hang = (on) => {
+        hanging = on;
+        if (on) return;
+        for (const socket of held) socket.destroy();
+        held.clear();
+      };
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close, hang });
     });
   });
 }
@@ -124,4 +139,23 @@ export async function browserSearch(page, moves, depth) {
     const result = engine.search({ depth });
     return { iterations, move: result.move, nodes: result.nodes, ms: performance.now() - started };
   }, [moves, depth]);
+}
+
+// Opens the menu, where the settings, the thinking, the position set-up and the PGN are; and closes it.
+export async function openMenu(page) {
+  if (!(await page.locator('#menu').evaluate((menu) => menu.open))) await page.getByRole('button', { name: 'Menu', exact: true }).click();
+}
+export async function closeMenu(page) {
+  if (await page.locator('#menu').evaluate((menu) => menu.open)) await page.getByRole('button', { name: 'Close the menu' }).click();
+}
+
+// Opens the New game sheet, where the side, the strength and the clock are chosen.
+export async function openNewGame(page) {
+  await openMenu(page);
+  await page.getByRole('button', { name: 'New game' }).click();
+}
+
+// Returns the engine's thinking, as its region in the menu holds it.
+export function thinking(page) {
+  return page.locator('#thinking').textContent();
 }

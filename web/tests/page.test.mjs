@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { browserSearch, launchBrowser, nativeSearch, openPage, serveSite } from './harness.mjs';
+import {
+  browserSearch, closeMenu, launchBrowser, nativeSearch, openMenu, openNewGame, openPage, serveSite, thinking,
+} from './harness.mjs';
 
 const VIEWPORTS = { phone: { width: 360, height: 740 }, desktop: { width: 1280, height: 800 } };
 // A quick, deterministic opponent: depth 1, no book.
@@ -92,7 +94,7 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
       const moves = await moveTexts(page);
       assert.equal(moves[0], '1. e4');
       assert.equal(moves[2], '2. Nf3');
-      assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), /depth 1 .* nodes/);
+      assert.match(await thinking(page), /depth 1 .* nodes/);
       await closePage(page);
     });
 
@@ -127,7 +129,7 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
 
     test('the board by keyboard: arrows move the cursor, Enter picks and plays', async () => {
       const page = await openPage(browser, site.url, viewport, { ...QUICK, player: 'b', moves: ['d2d4'] });
-      await page.locator('#board svg').focus();
+      await page.locator('#board [role="gridcell"][tabindex="0"]').focus();
       await page.keyboard.press('Tab');
       await page.keyboard.press('Shift+Tab'); // the focus as the keyboard brings it: the cursor shows
       assert.equal(await page.locator('.cursor').count(), 1);
@@ -178,7 +180,7 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
       await moveNow.click(); // waits until it is enabled: the first iteration is in
       await waitForMoves(page, 2);
       assert.equal((await moveTexts(page))[0], '1. d4');
-      assert.ok(await moveNow.isDisabled());
+      assert.ok(await page.locator('#move-now').isDisabled());
 
       await page.getByRole('button', { name: 'Take back' }).click();
       await waitForMoves(page, 0);
@@ -189,11 +191,13 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
 
     test('a new game clears the board and the moves; the engine opens when the player takes Black', async () => {
       const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ['e2e4', 'e7e5', 'g1f3'], player: 'b' });
-      await page.getByRole('button', { name: 'New game' }).click();
+      await openNewGame(page);
+      await page.getByRole('button', { name: 'Start' }).click();
       await waitForMoves(page, 1); // the engine, playing White, has opened
       assert.match((await moveTexts(page))[0], /^1\. /);
+      await openNewGame(page);
       await page.getByLabel('You play').selectOption('w');
-      await page.getByRole('button', { name: 'New game' }).click();
+      await page.getByRole('button', { name: 'Start' }).click();
       await waitForMoves(page, 0);
       assert.equal(Object.keys(await boardPieces(page)).length, 32);
       assert.equal(await page.locator('#result').innerText(), '');
@@ -220,9 +224,11 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
         assert.ok(pgn.trimEnd().endsWith(e.result));
         if (e.movetext) assert.ok(pgn.includes(`\n\n${e.movetext}\n`), pgn);
         // The download is the same text.
+        await openMenu(page);
         await page.getByText('Game as PGN').click();
         const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('link', { name: 'Download PGN' }).click()]);
         assert.equal(fs.readFileSync(await download.path(), 'utf8'), pgn);
+        await closeMenu(page);
         // Nothing more is played: not by the engine, not by the player.
         await typeMove(page, 'a2a3');
         await page.getByRole('status').filter({ hasText: 'The game is over' }).waitFor();
@@ -233,6 +239,7 @@ for (const [size, viewport] of Object.entries(VIEWPORTS)) {
 
     test('a game from a FEN position; a bad FEN is refused and changes nothing', async () => {
       const page = await openPage(browser, site.url, viewport, { ...QUICK, moves: ['e2e4', 'e7e5'] });
+      await openMenu(page);
       await page.getByText('Set up a position').click();
       const fen = page.getByRole('textbox', { name: 'FEN', exact: true });
       await fen.fill('4k3/8/8/8/8/8/8/4K3 x - - 0 1');
@@ -277,7 +284,7 @@ describe('the engine in the browser', () => {
     const page = await openPage(browser, site.url, VIEWPORTS.desktop, { ...QUICK, book: true });
     await typeMove(page, 'e4');
     await page.getByRole('status').filter({ hasText: /The engine played \S+ \(from its book\)\./ }).waitFor();
-    assert.equal(await page.getByRole('region', { name: 'Thinking' }).innerText(), '');
+    assert.equal(await thinking(page), '');
     await closePage(page);
   });
 
@@ -286,7 +293,7 @@ describe('the engine in the browser', () => {
     const start = 'rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2';
     const page = await openPage(browser, site.url, VIEWPORTS.desktop, { ...QUICK, strength: 'd2', start });
     await waitForMoves(page, 1);
-    assert.match(await page.getByRole('region', { name: 'Thinking' }).innerText(), /^depth 2 {2}-#1 {2}\d+ nodes {2}Qh4#$/m);
+    assert.match(await thinking(page), /^depth 2 {2}-#1 {2}\d+ nodes {2}Qh4#$/m);
     await closePage(page);
   });
 

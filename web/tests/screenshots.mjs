@@ -12,6 +12,7 @@ const SIZES = { 'phone-portrait': { width: 360, height: 740 }, 'phone-landscape'
 const GAME = {
   player: 'w', strength: 'd1', book: false, control: '5+3', clock: { w: 281000, b: 266000, inc: 3000, since: null },
   moves: ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1c4', 'g8f6', 'd2d3', 'f8c5', 'c2c3', 'd7d6', 'b1d2', 'a7a6', 'b2b4', 'c5a7', 'a2a4', 'c6e7'],
+  evaluations: Object.assign([], { 16: { white: 38, depth: 7, move: null } }), // a search of the position shown
 };
 
 const site = await serveSite();
