@@ -44,6 +44,8 @@ async function main() {
   performance.mark('pocketknight-ready');
   setInterval(tick, 100);
   afterChange();
+  // The review's modules, which playing does not need, load once the page is ready.
+  import('./analysis.js').then(({ wireAnalysis }) => wireAnalysis()).catch((error) => console.error(error));
 }
 
 main().catch((error) => {

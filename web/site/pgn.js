@@ -5,8 +5,9 @@ import { afterChange, normaliseMoveText } from './moves.js';
 import { load } from './storage.js';
 import { render, say } from './view.js';
 
-// Returns the game as PGN text.
-export function pgn() {
+// Returns the game as PGN text; annotate(i), when given, returns the words that follow move i
+// (NAGs such as $2, comments in braces).
+export function pgn(annotate = () => []) {
   const end = ending();
   const result = end ? end.result : '*';
   const date = new Date().toISOString().slice(0, 10).replaceAll('-', '.');
@@ -21,10 +22,13 @@ export function pgn() {
   if (state.outcome) lines.push(`[Termination "${state.outcome.text.replace(/"/g, '')}"]`);
   lines.push('');
   const words = [];
+  let commented = false; // Black's move after a comment is numbered again
   state.moves.forEach((m, i) => {
     if (moverOf(i) === 'w') words.push(`${numberOf(i)}.`);
-    else if (i === 0) words.push(`${numberOf(i)}...`);
-    words.push(m.san);
+    else if (i === 0 || commented) words.push(`${numberOf(i)}...`);
+    const extra = annotate(i);
+    words.push(m.san, ...extra);
+    commented = extra.some((word) => word.startsWith('{'));
   });
   words.push(result);
   let line = '';
