@@ -17,8 +17,8 @@ install_node
 cd "$root"
 make web
 
-# The console program of the shared Release build, for the searches the browser's must match.
-release_build pocketknight_console
+# The shared Release build's console and UCI programs: the browser's searches must match theirs.
+release_build pocketknight_console pocketknight_uci
 
 cd "$root/web/tests"
 npm ci --no-audit --no-fund

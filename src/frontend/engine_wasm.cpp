@@ -216,6 +216,13 @@ PK_EXPORT(pk_set_level) void pk_set_level(int elo, int seed) {
     page_search.seed = static_cast<std::uint32_t>(seed);
 }
 
+// Sets the node limit of the searches that follow: a search stops at its first clock poll (every
+// 256 nodes) at or past `nodes`, and reports only the iterations it finished; 0 for none. A
+// search under a node limit alone gives the same result on every machine.
+PK_EXPORT(pk_set_node_limit) void pk_set_node_limit(int nodes) {
+    page_search.nodes = nodes > 0 ? static_cast<std::uint32_t>(nodes) : 0u;
+}
+
 // Returns the Elo of named level i, weakest first, or 0 past the last.
 PK_EXPORT(pk_level_elo) int pk_level_elo(int i) { return engine_level_elo(i); }
 

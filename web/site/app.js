@@ -65,6 +65,8 @@ async function main() {
   setInterval(tick, 100);
   afterChange();
   openLinkedPosition();
+  // The review's modules, which playing does not need, load once the page is ready.
+  import('./analysis.js').then(({ wireAnalysis }) => wireAnalysis()).catch((error) => console.error(error));
 }
 
 main().catch((error) => {

@@ -197,8 +197,10 @@ export class Engine {
   }
 
   // Searches the current position to depth plies, within timeMs milliseconds when that is
-  // positive; returns {move, book, nodes} (move null when there is none).
-  search({ depth = 4, timeMs = 0 } = {}) {
+  // positive and within nodes when that is (stopping at the first poll past it, every 256 nodes);
+  // returns {move, book, nodes} (move null when there is none).
+  search({ depth = 4, timeMs = 0, nodes = 0 } = {}) {
+    this.exports.pk_set_node_limit(nodes);
     const result = this.exports.pk_search(depth, timeMs);
     return { move: result ? this.output() : null, book: result === 2, nodes: this.exports.pk_nodes() };
   }

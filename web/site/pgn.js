@@ -21,8 +21,21 @@ function tagLine(name, value) {
   return `[${name} "${String(value).replace(/\\/g, '\\\\').replace(/"/g, '\\"')}"]`;
 }
 
-// Returns the game as PGN text: an imported game's own tags and comments, else the page's.
-export function pgn() {
+// Returns a move's NAGs and comment: an imported game's, with the review's annotation when there
+// is one ({nags, comment}). The review's judgement takes the place of the move's own ($1 to $6)
+// and its [%eval …] that of an imported one; an imported comment the review writes again (a
+// reviewed game loaded back) is not repeated.
+function noteOf(note, review) {
+  if (!review) return note ?? { nags: [], comment: '' };
+  const nags = (note?.nags ?? []).filter((nag) => !review.nags.length || nag > 6);
+  const own = (note?.comment ?? '').replace(/\s*\[%eval [^\]]*\]\s*/g, ' ').trim();
+  const comment = own && !review.comment.includes(own) ? `${review.comment} ${own}`.trim() : review.comment;
+  return { nags: [...nags, ...review.nags], comment };
+}
+
+// Returns the game as PGN text: an imported game's own tags and comments, else the page's;
+// annotate(i), when given, returns the review's {nags, comment} for move i (or null).
+export function pgn(annotate = () => null) {
   const end = ending();
   const result = end ? end.result : '*';
   const date = new Date().toISOString().slice(0, 10).replaceAll('-', '.');
@@ -47,15 +60,15 @@ export function pgn() {
     if (text) words.push(...`{${text.replace(/}/g, ')')}}`.split(' '));
   };
   comment(state.comment);
+  let commented = false; // Black's move after a comment is numbered again
   state.moves.forEach((m, i) => {
     if (moverOf(i) === 'w') words.push(`${numberOf(i)}.`);
-    else if (i === 0 || state.notes[i - 1]?.comment) words.push(`${numberOf(i)}...`);
+    else if (i === 0 || commented) words.push(`${numberOf(i)}...`);
     words.push(m.san);
-    const note = state.notes[i];
-    if (note) {
-      words.push(...note.nags.map((nag) => `$${nag}`));
-      comment(note.comment);
-    }
+    const note = noteOf(state.notes[i], annotate(i));
+    words.push(...note.nags.map((nag) => `$${nag}`));
+    comment(note.comment);
+    commented = Boolean(note.comment);
   });
   words.push(result);
   let line = '';

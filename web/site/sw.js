@@ -4,9 +4,10 @@
 // a refresh brings a new version of the page, all its files are kept together and the open pages
 // are told, so that they can offer a reload.
 const CACHE = 'pocketknight';
-const FILES = ['./', 'index.html', 'style.css', 'app.js', 'board.js', 'clock.js', 'controls.js', 'dialogs.js', 'engine.js',
-  'game.js', 'moves.js', 'pgn.js', 'pgnread.js', 'review.js', 'settings.js', 'sound.js', 'storage.js', 'thinker.js', 'view.js', 'worker.js',
-  'pocketknight.wasm', 'book.txt', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
+const FILES = ['./', 'index.html', 'style.css', 'app.js', 'analyser.js', 'analysis.js', 'board.js', 'classify.js', 'clock.js',
+  'controls.js', 'dialogs.js', 'engine.js', 'game.js', 'graph.js', 'moves.js', 'pgn.js', 'pgnread.js', 'review.js',
+  'review-words.js', 'settings.js', 'sound.js', 'storage.js', 'thinker.js', 'view.js', 'worker.js', 'pocketknight.wasm',
+  'book.txt', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 // A refresh that has not finished by then is given up; the next start of the page tries again.
 const REFRESH_TIMEOUT_MS = 60000;
 

@@ -122,6 +122,9 @@ export function showThinking() {
 let pgnUrl = null;
 let shownView; // the review position the status line last spoke of (null: the game), to speak again when it changes
 
+// Functions called after each redraw, for the parts of the page drawn from the game elsewhere.
+export const renderHooks = [];
+
 // Redraws the board, the move list, the result, the controls and the PGN from the game.
 export function render() {
   const reviewing = viewPly !== null;
@@ -218,4 +221,5 @@ export function render() {
   if (pgnUrl) URL.revokeObjectURL(pgnUrl);
   pgnUrl = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
   $('download-pgn').href = pgnUrl;
+  for (const hook of renderHooks) hook();
 }

@@ -2,7 +2,9 @@
 // {type: 'book', book} with the book's text, then {type: 'search', id, fen, moves, depth, timeMs,
 // elo, seed, book} (fen null for the start position, elo 0 for full strength). Messages out:
 // {type: 'ready'}, {type: 'iteration', id, ...} per finished iteration and {type: 'best', id,
-// move, book, nodes}.
+// move, book, nodes}. A review: {type: 'analyse', id, fen, moves, from, nodes} answered by
+// {type: 'position', id, ...} for each position from ply `from` on (analyser.js), then
+// {type: 'analysed', id}.
 import { Engine } from './engine.js';
 
 let ready = null;
@@ -38,5 +40,9 @@ onmessage = async ({ data }) => {
     engine.setLevel(data.elo || 0, data.seed || 0);
     const best = engine.search({ depth: data.depth, timeMs: data.timeMs });
     postMessage({ type: 'best', id: data.id, ...best });
+  } else if (data.type === 'analyse') {
+    const { analyseGame } = await import('./analyser.js'); // a review's worker only
+    analyseGame(engine, data, (entry) => postMessage({ type: 'position', id: data.id, ...entry }));
+    postMessage({ type: 'analysed', id: data.id });
   }
 };

@@ -547,7 +547,7 @@ describe('playing on', () => {
     const live = await pieces();
     await page.getByRole('button', { name: '2. Nf3' }).click();
     assert.ok((await pieces()).includes('f3') && !(await pieces()).includes('c6'));
-    await page.getByRole('button', { name: 'Previous move' }).focus();
+    await page.getByRole('button', { name: 'Back a move' }).focus();
     await page.keyboard.press('ArrowLeft'); // after 1… e5
     assert.equal(await page.getByRole('button', { name: '1… e5' }).getAttribute('aria-current'), 'true');
     await page.keyboard.press('Home');

@@ -1,11 +1,12 @@
 // What the browser tests and the measurements share: a static server for the built site, Debian's
-// chromium driven by playwright-core, pages that record their console errors, and the native
-// console engine run without a book.
-import { execFileSync, spawnSync } from 'node:child_process';
+// chromium driven by playwright-core, pages that record their console errors, the native console
+// and UCI programs run without a book, and a 40-move game.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -15,6 +16,12 @@ export const siteDir = process.env.PK_SITE_DIR || path.join(sourceDir, 'build-we
 export const buildDir = process.env.PK_BUILD_DIR || path.join(sourceDir, 'build');
 export const STORAGE_KEY = 'pocketknight-game';
 const CLOCK_START = Date.parse('2026-01-01T12:00:00Z');
+// A 40-move game between two of the engine's levels (UCI_Elo 1400), for the review's timings and
+// its progress: 1. Nc3 d5 2. d4 Bf5 … 40. Rg4+ Qxg4.
+export const FORTY_MOVES = ('b1c3 d7d5 d2d4 c8f5 e2e3 e7e6 f1b5 c7c6 b5a4 b8d7 g1e2 g8f6 e1g1 f8b4 a4b3 b4d6 e2f4 d6f4 ' +
+  'e3f4 d7b6 c1e3 f6g4 e3d2 g4h6 a2a4 e8g8 a4a5 b6c4 b3c4 d5c4 d2e3 h6g4 d1e2 d8h4 h2h3 g4e3 f2e3 h4g3 f1f3 g3h4 a1a4 ' +
+  'b7b5 a5b6 a7b6 e3e4 a8a4 c3a4 f5g6 a4b6 f8d8 c2c3 f7f6 f3f1 d8f8 e2c4 f8e8 c4c6 h4g3 b6c4 e8e7 e4e5 h7h6 c6d6 g8f7 ' +
+  'd6d8 g6d3 c4d6 f7g6 f1f3 g3e1 g1h2 e7a7 f3g3 g6h5 g3d3 e1e2 d3g3 h5h4 g3g4 e2g4').split(' ');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
@@ -58,6 +65,21 @@ export function serveSite(dir = siteDir) {
       resolve({ url: `http://127.0.0.1:${server.address().port}/`, close, hang });
     });
   });
+}
+
+// Serves the site and starts the browser before a test file's tests, and ends both after them
+// (before and after: node:test's hooks); returns {site, browser}, set once they are up.
+export function sharedBrowser(before, after) {
+  const shared = {};
+  before(async () => {
+    shared.site = await serveSite();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.close();
+  });
+  return shared;
 }
 
 // Returns the chromium on PATH (or in CHROMIUM).
@@ -125,6 +147,44 @@ export function nativeSearch(moves, depth) {
     return { iterations, move: played ? played[1] : null, output };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Searches each position of a game (from fen, null for the start) with the native UCI program at
+// full strength, without the book, under a node limit alone; resolves with the last finished
+// iteration of each as {depth, score, pv}, score as the UCI program says it: {cp} or {mate}.
+export async function nativeAnalysis(fen, moves, nodes) {
+  const engine = spawn(path.join(buildDir, 'pocketknight-uci'), { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = readline.createInterface({ input: engine.stdout });
+  const waiting = [];
+  let info = null;
+  lines.on('line', (line) => {
+    if (/^info depth \d+ .*score/.test(line)) info = line;
+    if (line.startsWith('bestmove') || line === 'uciok') waiting.shift()(info);
+  });
+  const ask = (text) => new Promise((resolve) => {
+    waiting.push(resolve);
+    engine.stdin.write(`${text}\n`);
+  });
+  try {
+    await ask('uci');
+    engine.stdin.write('setoption name OwnBook value false\n');
+    const results = [];
+    for (let ply = 0; ply <= moves.length; ply++) {
+      const played = ply > 0 ? ` moves ${moves.slice(0, ply).join(' ')}` : '';
+      engine.stdin.write(`position ${fen ? `fen ${fen}` : 'startpos'}${played}\n`);
+      info = null;
+      const line = await ask(`go nodes ${nodes}`);
+      const m = /depth (\d+) score (cp|mate) (-?\d+) .* pv (.*)$/.exec(line ?? '');
+      if (!m) {
+        results.push(null); // no search: the game has ended there
+        continue;
+      }
+      results.push({ depth: Number(m[1]), score: { [m[2]]: Number(m[3]) }, pv: m[4].trim().split(/\s+/) });
+    }
+    return results;
+  } finally {
+    engine.stdin.end('quit\n');
   }
 }
 
