@@ -5,7 +5,7 @@
 // it), so that neither a reload nor a game cut back searches again what it has.
 import { JUDGEMENTS, classifyGame, isMate, mateMoves, winChance } from './classify.js';
 import { Engine } from './engine.js';
-import { $, board, gameOver, moverOf, setViewPly, state, thinker, viewPly } from './game.js';
+import { $, board, gameOver, moverOf, setReviewedEvaluation, setViewPly, state, thinker, viewPly } from './game.js';
 import { Graph, drawArrows } from './graph.js';
 import { pgn } from './pgn.js';
 import { goOnFromReview } from './review.js';
@@ -251,6 +251,13 @@ function update(redrawn = false) {
 // Makes the review's part of the page and connects it.
 export function wireAnalysis() {
   restore();
+  // The page's own evaluation line shows the review's score of a position no game search saw.
+  setReviewedEvaluation((ply) => {
+    if (kept.start !== state.start || shared(kept.moves, gameMoves()) < ply) return null; // another game's
+    const found = kept.positions[ply];
+    if (!found || found.end || !found.pv.length) return null;
+    return { white: moverOf(ply) === 'w' ? found.score : -found.score, depth: found.depth, move: found.pv[0] };
+  });
   $('analysis').innerHTML = `<h2>Review</h2>
 <div class="buttons"><button id="review-start" type="button">Analyse the game</button></div>
 <div id="review-progress" class="review-progress" hidden><progress id="review-meter" aria-labelledby="review-count"></progress>

@@ -92,14 +92,22 @@ export function recordEvaluation(ply, { score, depth, pv }, colour) {
   state.evaluations[ply] = { white: colour === 'w' ? score : -score, depth, move: pv[0] ?? null };
 }
 
+// Where evaluationAt looks last: the review's analysis of the position, once it has one.
+let reviewed = () => null;
+
+// Sets the lookup of the review's evaluation of the position after ply half-moves (or null).
+export function setReviewedEvaluation(lookup) {
+  reviewed = lookup;
+}
+
 // Returns the evaluation of the position after ply half-moves: its own search, or the search of
 // the position before it when the move played there was that search's best (its score is the
-// line's that goes through this position); null when neither was made.
+// line's that goes through this position), or else the review's; null when none was made.
 export function evaluationAt(ply) {
   const own = state.evaluations[ply];
   if (own) return own;
   const before = ply > 0 ? state.evaluations[ply - 1] : null;
-  return before && before.move === state.moves[ply - 1]?.uci ? before : null;
+  return before && before.move === state.moves[ply - 1]?.uci ? before : reviewed(ply);
 }
 
 // Returns the side to move.

@@ -298,6 +298,8 @@ describe('the review on the page', () => {
     await page.touchscreen.tap(box.x + 1, box.y + box.height / 2);
     assert.equal(await page.locator('#board [data-piece="e2"]').count(), 1); // the start position
     assert.equal(await page.locator('#moves [aria-current="true"]').count(), 0);
+    // A position no game search saw: the page's evaluation line gives the review's score.
+    assert.match(await page.locator('#eval-text').innerText(), /^Evaluation \S+ \(for White, depth \d+\)$/);
     await closePage(page);
   });
 
