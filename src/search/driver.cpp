@@ -220,7 +220,7 @@ void start_search(const EngineSearch &request, const EngineHooks &hooks, std::ui
     SearchState &state = search_state;
     state.request = request;
     state.start_ms = static_cast<std::int32_t>(now);
-    state.levelled = LINES_AND_LEVELS && request.elo != ENGINE_FULL_STRENGTH;
+    state.levelled = LINES_AND_LEVELS && request.elo != ENGINE_FULL_STRENGTH && request.elo < ENGINE_ELO_MAX;
     state.lines_reported = !LINES_AND_LEVELS || request.lines < 1 ? 1
                            : request.lines > LINES_CAPACITY       ? LINES_CAPACITY
                                                                   : request.lines;

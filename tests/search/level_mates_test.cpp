@@ -40,6 +40,8 @@ protected:
 };
 
 constexpr std::uint32_t kSeeds = 8;
+// The last named level is full strength, which searches as deep as its clock lets it.
+constexpr int kLevelsBelowFullStrength = ENGINE_LEVEL_COUNT - 1;
 
 TEST_F(LevelMates, NoLevelLetsTheOpponentMateAtOnceWhileAnotherMoveAvoidsIt) {
     const struct {
@@ -58,7 +60,7 @@ TEST_F(LevelMates, NoLevelLetsTheOpponentMateAtOnceWhileAnotherMoveAvoidsIt) {
     };
     for (const auto &c : cases) {
         EXPECT_NE(text(level_move(c.fen, c.elo, 0)), c.walked_into) << c.fen;
-        for (int level = 0; level < ENGINE_LEVEL_COUNT; ++level) {
+        for (int level = 0; level < kLevelsBelowFullStrength; ++level) {
             const std::int32_t elo = engine_level_elo(level);
             for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
                 EngineMove m = level_move(c.fen, elo, seed);
@@ -75,7 +77,7 @@ TEST_F(LevelMates, EveryLevelPlaysAMateAtOnce) {
         "6rk/6pp/8/6N1/8/8/1q4PP/6K1 w - - 0 1",  // a quiet knight move, 1.Nf7#
     };
     for (const char *fen : fens) {
-        for (int level = 0; level < ENGINE_LEVEL_COUNT; ++level) {
+        for (int level = 0; level < kLevelsBelowFullStrength; ++level) {
             const std::int32_t elo = engine_level_elo(level);
             for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
                 EngineMove m = level_move(fen, elo, seed);

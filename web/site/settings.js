@@ -12,7 +12,7 @@ const MOVE_OVERHEAD_MS = 30;
 // games that measured it; a hint at a level is a full-strength search this deep, as deep as the
 // strongest level looks.
 const FULL_LEVEL_MS = 400;
-export const HINT_LEVEL_DEPTH = 4;
+export const HINT_LEVEL_DEPTH = 5;
 
 // Returns the search limits of the strength setting, within the engine's clock when there is one:
 // a depth or a time at full strength, or a level, which searches within its own limits.

@@ -253,12 +253,14 @@ describe('the rules a player expects', () => {
     const page = await openPage(browser, site.url, DESKTOP, QUICK);
     const levels = page.getByLabel('Strength').locator('optgroup[label="Levels"] option');
     assert.deepEqual(await levels.allInnerTexts(), ['Beginner ~650', 'Novice ~850', 'Casual ~950', 'Improver ~1100',
-      'Club ~1450', 'Strong club ~1600', 'Full strength ~1800']);
+      'Club ~1450', 'Strong club ~1600', 'Advanced ~1750', 'Full strength ~1800']);
     const engineLevels = await page.evaluate(async () => {
       const { Engine, compileEngine } = await import('./engine.js');
       return (await Engine.create(await compileEngine())).levels();
     });
-    assert.deepEqual(await levels.evaluateAll((nodes) => nodes.map((n) => n.value)), [...engineLevels.map((elo) => `l${elo}`), 'l0']);
+    // The engine's last level is full strength, which the page plays as "l0", within its own time.
+    assert.deepEqual(await levels.evaluateAll((nodes) => nodes.map((n) => n.value)),
+      [...engineLevels.slice(0, -1).map((elo) => `l${elo}`), 'l0']);
     await closePage(page);
   });
 
