@@ -5,6 +5,7 @@
 #   anchors  each anchored level against Stockfish at the UCI_Elo given for it
 #   chain    each level below against the next one up, so the bottom hangs on the anchors
 #   summary  the table of every level's Elo from the results so far
+#   times    how long each level thought a move in the games so far
 #   mates    the level's moves in every game so far that let the opponent mate at once, or miss
 #            a mate at once (tools/levels/count_mates.py)
 # Every match's log and PGN stay in the output directory; the summary reads them.
@@ -87,6 +88,26 @@ step_chain() {
     done
 }
 
+# Prints how long each level thought a move in the games so far: the mean and the longest.
+step_times() {
+    python3 - "$OUT/$TAG"-L*.pgn <<'TIMES'
+import collections, re, sys
+times = collections.defaultdict(list)
+for path in sys.argv[1:]:
+    for game in open(path).read().split("[Event ")[1:]:
+        tags = dict(re.findall(r'\[(\w+) "(.*)"\]', game))
+        sides = [tags["White"], tags["Black"]]
+        if tags.get("FEN", " w ").split()[1] == "b":
+            sides.reverse()
+        for i, seconds in enumerate(re.findall(r"\{[^}]*?([0-9.]+)s[,}]", game)):
+            if re.match(r"^L\d+$", sides[i % 2]):
+                times[sides[i % 2]].append(float(seconds) * 1000)
+for name in sorted(times, key=lambda n: int(n[1:])):
+    t = times[name]
+    print("%-6s %7d moves, %6.1f ms a move, the longest %5.0f ms" % (name, len(t), sum(t) / len(t), max(t)))
+TIMES
+}
+
 step_mates() {
     python3 "$root/tools/levels/count_mates.py" "$STOCKFISH" ${BEFORE:+--before "$BEFORE"} "$OUT/$TAG"-L*.pgn
 }
@@ -126,9 +147,9 @@ steps=("$@")
 ((${#steps[@]} > 0)) || steps=(openings anchors chain summary mates)
 for s in "${steps[@]}"; do
     case "$s" in
-        openings | anchors | chain | summary | mates) "step_$s" ;;
+        openings | anchors | chain | summary | times | mates) "step_$s" ;;
         *)
-            echo "unknown step: $s (openings, anchors, chain, summary, mates)" >&2
+            echo "unknown step: $s (openings, anchors, chain, summary, times, mates)" >&2
             exit 2
             ;;
     esac

@@ -6,7 +6,8 @@ Every move of a player named L<elo> (a level of calibrate.sh) is checked by Stoc
 ("lost" too when Stockfish at depth 12 already saw a forced mate against the mover), and "misses"
 when the mover had a mate in one and played something else. With --before, another build of the
 program is asked for its move at the same level in each of those positions, and its moves are
-counted the same way: the count before a change, on the very positions of the games after it.
+counted the same way: the count before a change, on the very positions of the games after it
+(not at full strength, L1800, which searches alike in both).
 The games must be written with UCI moves (fastchess -pgnout notation=uci).
 
 Usage: count_mates.py STOCKFISH [--before ENGINE] [--jobs 4] GAMES.pgn...
@@ -19,6 +20,8 @@ import subprocess
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 MOVE = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
+# The UCI_Elo that is full strength.
+FULL_STRENGTH = 1800
 
 
 class Uci:
@@ -99,8 +102,9 @@ def check_game(args):
         elo = int(name[1:])
         can_mate = oracle.score(fen, moves[:i], 4) == ("mate", 1)
         plays = [("after", move)]
-        if old:
-            old.send("setoption name UCI_LimitStrength value %s" % ("true" if elo < 1800 else "false"))
+        # Full strength (the top of UCI_Elo) is the same search in either build.
+        if old and elo < FULL_STRENGTH:
+            old.send("setoption name UCI_LimitStrength value true")
             old.send("setoption name UCI_Elo value %d" % elo)
             side = "wtime 10000 btime 10000 winc 100 binc 100"
             plays.append(("before", old.go(fen, moves[:i], side)[-1][1]))
@@ -145,7 +149,8 @@ def main():
     for name in sorted({k[0] for k in total}, key=lambda n: int(n[1:])):
         for when in whens:
             c = [total[name, when, what] for what in ("moves", "allows", "allows when lost", "misses")]
-            print("%-6s %-7s %7d %7d %17d %7d" % (name, when, *c))
+            if c[0] > 0:
+                print("%-6s %-7s %7d %7d %17d %7d" % (name, when, *c))
     print("%d games in %s" % (len(work), " ".join(args.pgn)))
 
 
