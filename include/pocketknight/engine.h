@@ -68,8 +68,8 @@ enum { ENGINE_MATE_SCORE = 10000, ENGINE_MATE_BOUND = 9000 };
 
 /* The strength levels: ENGINE_FULL_STRENGTH, or an Elo from ENGINE_ELO_MIN to ENGINE_ELO_MAX
  * (clamped); ENGINE_LEVEL_COUNT levels are named (engine_level_elo), and an Elo between two of
- * them plays between them. */
-enum { ENGINE_FULL_STRENGTH = 0, ENGINE_ELO_MIN = 600, ENGINE_ELO_MAX = 1600, ENGINE_LEVEL_COUNT = 6 };
+ * them plays between them. ENGINE_ELO_MAX, the last named level, is full strength. */
+enum { ENGINE_FULL_STRENGTH = 0, ENGINE_ELO_MIN = 600, ENGINE_ELO_MAX = 1800, ENGINE_LEVEL_COUNT = 8 };
 
 /* One search: its limits and how it plays. Start from ENGINE_SEARCH_DEFAULTS and set what is
  * wanted; a limit not wanted keeps its default. */

@@ -208,8 +208,9 @@ PK_EXPORT(pk_line_san) void pk_line_san() {
 }
 
 // Sets the strength level of the searches that follow: elo a level's Elo (ENGINE_ELO_MIN to
-// ENGINE_ELO_MAX, clamped), or ENGINE_FULL_STRENGTH (0) for the full search; seed chooses among a
-// level's moves, the same level, position and seed always giving the same move. One line always.
+// ENGINE_ELO_MAX, clamped; ENGINE_ELO_MAX is full strength), or ENGINE_FULL_STRENGTH (0) for the
+// full search; seed chooses among a level's moves, the same level, position and seed always giving
+// the same move. One line always.
 PK_EXPORT(pk_set_level) void pk_set_level(int elo, int seed) {
     page_search.lines = 1;
     page_search.elo = elo;
@@ -223,7 +224,7 @@ PK_EXPORT(pk_set_node_limit) void pk_set_node_limit(int nodes) {
     page_search.nodes = nodes > 0 ? static_cast<std::uint32_t>(nodes) : 0u;
 }
 
-// Returns the Elo of named level i, weakest first, or 0 past the last.
+// Returns the Elo of named level i, weakest first (the last full strength), or 0 past the last.
 PK_EXPORT(pk_level_elo) int pk_level_elo(int i) { return engine_level_elo(i); }
 
 // Searches the current position to `depth` plies (1 to 32), within time_ms milliseconds when it

@@ -232,10 +232,10 @@ void set_spin(const char *name, const char *p, const char *end, std::int32_t low
     *option = value;
 }
 
-// Returns the Elo of the level in force (ENGINE_FULL_STRENGTH: none): UCI_Elo when UCI_LimitStrength is on,
-// else the Skill Level's share of the levels' range.
+// Returns the Elo of the level in force (ENGINE_FULL_STRENGTH: none): UCI_Elo when UCI_LimitStrength is on
+// (its top is full strength), else the Skill Level's share of the levels' range.
 std::int32_t level_in_force() {
-    if (limit_strength) return uci_elo;
+    if (limit_strength) return uci_elo >= ENGINE_ELO_MAX ? ENGINE_FULL_STRENGTH : uci_elo;
     if (skill_level >= SKILL_LEVEL_MAX) return ENGINE_FULL_STRENGTH;
     return ENGINE_ELO_MIN + (ENGINE_ELO_MAX - ENGINE_ELO_MIN) * skill_level / SKILL_LEVEL_MAX;
 }

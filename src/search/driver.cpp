@@ -137,10 +137,84 @@ void follow_line(int k) {
         if (root_excluded[j] == pv_table[0][0]) pv_table[0][0] = 0;
 }
 
+// Returns 1 when the side to move is mated.
+bool mated_now() {
+    if (!in_check(side_to_move)) return false;
+    generate_moves();
+    return first_legal_move() == 0;
+}
+
+// What a root move does at once, as a level's choice tests it: nothing of note, it mates, or it
+// lets the opponent mate with the reply.
+enum MateInOne { NO_MATE_IN_ONE, MATES, ALLOWS_MATE };
+
+// Returns what root move m (legal) does at once: it is made, and the replies to it are tried.
+MateInOne mate_in_one(Move m) {
+    make_move(m);
+    MateInOne test = NO_MATE_IN_ONE;
+    if (mated_now()) {
+        test = MATES;
+    } else {
+        generate_moves();
+        for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1] && test == NO_MATE_IN_ONE; ++i) {
+            if (!make_move(move_stack[i].move)) continue;
+            if (mated_now()) test = ALLOWS_MATE;
+            unmake_move();
+        }
+    }
+    unmake_move();
+    return test;
+}
+
+// Leaves move m alone in pv_table[0].
+void play_move(Move m) {
+    pv_table[0][0] = m;
+    pv_length[0] = 1;
+}
+
+// Returns the finished line a level plays, or -1 when it plays a move of the root list outside
+// its lines, left in pv_table[0] (or, with no lines and no move of note, pv_table[0] as it is).
+// The search may stop before it sees a reply that mates, so the level's choice tests each move
+// for that itself: a move that mates at once is played, and a move after which the opponent mates
+// at once is no choice while another move avoids that.
+int level_line() {
+    std::int32_t scores[LINES_CAPACITY];
+    int line_of[LINES_CAPACITY];
+    int kept = 0;
+    for (int k = 0; k < finished.count; ++k) {
+        MateInOne test = mate_in_one(finished.pv[k][0]);
+        if (test == MATES) return k;
+        if (test == NO_MATE_IN_ONE) {
+            scores[kept] = finished.score[k];
+            line_of[kept++] = k;
+        }
+    }
+    // The root list afresh (a search stopped at its first node may have left none): a mate at
+    // once outside the lines, or when every line lets one in, the first move that does not.
+    search_ply = 0;
+    generate_moves();
+    Move safe = 0;
+    for (int i = ply_first_move[0]; i < ply_first_move[1]; ++i) {
+        Move m = move_stack[i].move;
+        if (!is_legal_move(m)) continue;
+        MateInOne test = mate_in_one(m);
+        if (test == MATES) {
+            play_move(m);
+            return -1;
+        }
+        if (test == NO_MATE_IN_ONE && safe == 0 && kept == 0) safe = m;
+    }
+    if (kept > 0) return line_of[strength_choose_line(search_state.plan, scores, kept)];
+    if (safe != 0) play_move(safe);
+    if (safe != 0 || finished.count == 0) return -1;
+    return strength_choose_line(search_state.plan, finished.score, finished.count);  // every move lets a mate in
+}
+
 // Leaves the move to play in pv_table[0]: the level's choice among the finished lines, or the best.
 void play_finished() {
-    int k = levelled() ? strength_choose_line(search_state.plan, finished.score, finished.count) : 0;
+    int k = levelled() ? level_line() : 0;
     chosen = k;
+    if (k < 0) return;  // a move outside the lines, which level_line left in pv_table[0]
     std::memcpy(pv_table[0], finished.pv[k], sizeof pv_table[0]);
     pv_length[0] = finished.length[k];
 }
@@ -149,7 +223,7 @@ void play_finished() {
 // first and then the others best first, as many as the caller asked for: a client takes the
 // last line 1 as the score of the move played.
 void report_choice() {
-    if (!levelled() || finished.count == 0) return;
+    if (!levelled() || finished.count == 0 || chosen < 0) return;
     int shown = search_state.lines_reported < finished.count ? search_state.lines_reported : finished.count;
     for (int line = 0, next = 0; line < shown; ++line) {
         int k = chosen;
@@ -167,7 +241,7 @@ void start_search(const EngineSearch &request, const EngineHooks &hooks, std::ui
     SearchState &state = search_state;
     state.request = request;
     state.start_ms = static_cast<std::int32_t>(now);
-    state.levelled = LINES_AND_LEVELS && request.elo != ENGINE_FULL_STRENGTH;
+    state.levelled = LINES_AND_LEVELS && request.elo != ENGINE_FULL_STRENGTH && request.elo < ENGINE_ELO_MAX;
     state.lines_reported = !LINES_AND_LEVELS || request.lines < 1 ? 1
                            : request.lines > LINES_CAPACITY       ? LINES_CAPACITY
                                                                   : request.lines;
@@ -239,12 +313,18 @@ void deepen(const EngineHooks &hooks) {
 }
 
 // After a time-out, with the position restored: a level, whose choice must not depend on how far
-// the iteration got, chooses among the lines of the last finished iteration when there is one;
-// else the best line of the iteration under way when it was found, or what the search of it left.
+// the iteration got, chooses among the lines of the last finished iteration (of the iteration under
+// way before the first one finished); else the best line of the iteration under way when it was
+// found, or what the search of it left.
 void settle() {
     root_excluded_count = 0;
     if (!keeps_lines()) return;  // one line: the search of it left its best move so far
-    if (levelled() && finished.count > 0) {
+    if (levelled()) {
+        // Before its first iteration finished, a level has the lines found so far to choose from.
+        if (finished.count == 0) {
+            finished = current;
+            finished.count = found_now;
+        }
         play_finished();
         report_choice();
     } else if (found_now > 0) {

@@ -12,7 +12,7 @@
 #include "board/position.h"
 #include "search/alphabeta.h"
 
-const std::int32_t strength_level_elo[STRENGTH_LEVEL_COUNT] = {600, 800, 1000, 1200, 1400, 1600};
+const std::int32_t strength_level_elo[STRENGTH_LEVEL_COUNT] = {600, 800, 1000, 1200, 1400, 1600, 1700, 1800};
 
 namespace {
 
@@ -26,15 +26,25 @@ struct LevelRow {
     std::int32_t overlook;
 };
 
+// The last row is full strength's, which the driver plays as it is (one line, to its own depth);
+// the row is what an Elo between the last two named levels draws near to.
 constexpr LevelRow LEVEL_ROWS[STRENGTH_LEVEL_COUNT] = {
-    {2, 30000, 150, 5, 120, 200},   // 600
-    {3, 150000, 200, 5, 120, 200},  // 800
-    {3, 150000, 250, 5, 100, 170},  // 1000
-    {3, 150000, 300, 4, 60, 100},   // 1200
+    {2, 20000, 150, 6, 190, 240},   // 600
+    {2, 30000, 200, 5, 120, 200},   // 800
+    {3, 150000, 250, 5, 120, 200},  // 1000
+    {3, 150000, 300, 4, 70, 120},   // 1200
     {4, 400000, 400, 3, 60, 150},   // 1400
-    {4, 400000, 500, 2, 25, 60},    // 1600
+    {5, 1000000, 500, 3, 40, 120},  // 1600
+    {5, 1000000, 700, 2, 20, 50},   // 1700
+    {6, 2000000, 1000, 1, 0, 0},    // 1800, full strength
 };
-static_assert(LEVEL_ROWS[STRENGTH_LEVEL_COUNT - 1].lines <= STRENGTH_LINES_MAX);
+
+constexpr bool rows_within_lines_max() {
+    for (const LevelRow &row : LEVEL_ROWS)
+        if (row.lines > STRENGTH_LINES_MAX) return false;
+    return true;
+}
+static_assert(rows_within_lines_max());
 
 // Returns x mixed into h (the finaliser of a 32-bit hash: every bit of x reaches every bit of h).
 std::uint32_t mix(std::uint32_t h, std::uint32_t x) {

@@ -6,7 +6,8 @@
 #include "pocketknight/engine.h"
 
 // The named levels, weakest first: the Elo each was measured at (see docs/strength.md), from
-// STRENGTH_ELO_MIN to STRENGTH_ELO_MAX. An Elo between two of them gets limits between theirs.
+// STRENGTH_ELO_MIN to STRENGTH_ELO_MAX, the last full strength. An Elo between two of them gets
+// limits between theirs.
 constexpr int STRENGTH_LEVEL_COUNT = ENGINE_LEVEL_COUNT;
 extern const std::int32_t strength_level_elo[STRENGTH_LEVEL_COUNT];
 constexpr std::int32_t STRENGTH_ELO_MIN = ENGINE_ELO_MIN;

@@ -24,27 +24,29 @@ TEST_F(UciLevels, TheOptionsTakeTheirValuesAndBadOnesAreNamedAndIgnored) {
         const char *level;
     } cases[] = {
         {"setoption name Skill Level value 0", "", "info string level 600 Elo (Skill Level), seed 0\n"},
-        {"setoption name skill level value 10", "", "info string level 1100 Elo (Skill Level), seed 0\n"},
+        {"setoption name skill level value 10", "", "info string level 1200 Elo (Skill Level), seed 0\n"},
         {"setoption name Skill Level value 21", "info string Skill Level set to 20, the nearest of 0 to 20\n", ""},
         {"setoption name Skill Level value -1", "info string Skill Level set to 0, the nearest of 0 to 20\n",
          "info string level 600 Elo (Skill Level), seed 0\n"},
         {"setoption name Skill Level value high", "info string Skill Level takes a number from 0 to 20, not 'high'\n",
          "info string level 600 Elo (Skill Level), seed 0\n"},
-        // UCI_Elo rules while UCI_LimitStrength is on, whatever the Skill Level.
-        {"setoption name UCI_LimitStrength value true", "", "info string level 1600 Elo (UCI_Elo), seed 0\n"},
+        // UCI_Elo rules while UCI_LimitStrength is on, whatever the Skill Level; its default, the
+        // top of its range, is full strength.
+        {"setoption name UCI_LimitStrength value true", "", ""},
         {"setoption name UCI_Elo value 1234", "", "info string level 1234 Elo (UCI_Elo), seed 0\n"},
-        {"setoption name UCI_Elo value 100", "info string UCI_Elo set to 600, the nearest of 600 to 1600\n",
+        {"setoption name UCI_Elo value 100", "info string UCI_Elo set to 600, the nearest of 600 to 1800\n",
          "info string level 600 Elo (UCI_Elo), seed 0\n"},
-        {"setoption name UCI_Elo value 3000", "info string UCI_Elo set to 1600, the nearest of 600 to 1600\n",
-         "info string level 1600 Elo (UCI_Elo), seed 0\n"},
-        {"setoption name UCI_Elo value", "info string UCI_Elo takes a number from 600 to 1600, not ''\n",
-         "info string level 1600 Elo (UCI_Elo), seed 0\n"},
-        {"setoption name Level Seed value 77", "", "info string level 1600 Elo (UCI_Elo), seed 77\n"},
+        {"setoption name UCI_Elo value 3000", "info string UCI_Elo set to 1800, the nearest of 600 to 1800\n", ""},
+        {"setoption name UCI_Elo value 1799", "", "info string level 1799 Elo (UCI_Elo), seed 0\n"},
+        {"setoption name UCI_Elo value", "info string UCI_Elo takes a number from 600 to 1800, not ''\n",
+         "info string level 1799 Elo (UCI_Elo), seed 0\n"},
+        {"setoption name Level Seed value 77", "", "info string level 1799 Elo (UCI_Elo), seed 77\n"},
         {"setoption name Level Seed value -2", "info string Level Seed set to 0, the nearest of 0 to 2147483647\n",
-         "info string level 1600 Elo (UCI_Elo), seed 0\n"},
+         "info string level 1799 Elo (UCI_Elo), seed 0\n"},
         {"setoption name UCI_LimitStrength value yes", "info string UCI_LimitStrength takes true or false, not 'yes'\n",
-         "info string level 1600 Elo (UCI_Elo), seed 0\n"},
+         "info string level 1799 Elo (UCI_Elo), seed 0\n"},
         {"setoption name UCI_LimitStrength value false", "", "info string level 600 Elo (Skill Level), seed 0\n"},
+        {"setoption name Skill Level value 19", "", "info string level 1740 Elo (Skill Level), seed 0\n"},
         {"setoption name Skill Level value 20", "", ""},
         {"setoption name MultiPV value 0", "info string MultiPV set to 1, the nearest of 1 to 8\n", ""},
         {"setoption name MultiPV value 9", "info string MultiPV set to 8, the nearest of 1 to 8\n", ""},
@@ -116,7 +118,7 @@ protected:
 
 TEST_F(UciLevelGames, ALevelsMovesComeBackUnderItsSeedAndChangeWithIt) {
     for (const char *level : {"setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 600",
-                              "setoption name Skill Level value 12"}) {
+                              "setoption name Skill Level value 10"}) {
         std::string options = std::string(level) + "\n";
         std::vector<std::string> first = self_play(options + "setoption name Level Seed value 5", 24);
         ASSERT_EQ(first.size(), 24u) << level;

@@ -87,7 +87,7 @@ TEST_F(UciHandshake, UciNamesTheEngineAndItsOptions) {
                   "option name Move Overhead type spin default 30 min 0 max 5000\n"
                   "option name MultiPV type spin default 1 min 1 max 8\n"
                   "option name UCI_LimitStrength type check default false\n"
-                  "option name UCI_Elo type spin default 1600 min 600 max 1600\n"
+                  "option name UCI_Elo type spin default 1800 min 600 max 1800\n"
                   "option name Skill Level type spin default 20 min 0 max 20\n"
                   "option name Level Seed type spin default 0 min 0 max 2147483647\n"
                   "uciok\n");

@@ -145,6 +145,32 @@ TEST_F(Lines, ALevelPlaysOneOfItsBestLinesTheSameEachTimeUnderItsSeed) {
     for (const std::string &move : played) EXPECT_TRUE(candidates.count(move)) << move;
 }
 
+TEST_F(Lines, TheTopOfTheLevelsRangeAndAboveIsFullStrengthItsTreeAndItsLines) {
+    // Every report the same, nodes included: one line deeper than the strongest level's limits
+    // go, and several lines.
+    const struct {
+        const char *fen;
+        int lines;
+        std::int32_t depth;
+    } cases[] = {{kStart, 1, 7}, {kKiwipete, 3, 4}};
+    for (const auto &c : cases) {
+        set_fen(c.fen);
+        std::vector<Heard> full = search(c.lines, c.depth);
+        for (std::int32_t elo : {STRENGTH_ELO_MAX, STRENGTH_ELO_MAX + 200}) {
+            set_fen(c.fen);
+            std::vector<Heard> top = search(c.lines, c.depth, elo, 7);
+            ASSERT_EQ(top.size(), full.size()) << c.fen << " elo " << elo;
+            for (std::size_t i = 0; i < top.size(); ++i) {
+                EXPECT_EQ(top[i].line, full[i].line) << c.fen << " elo " << elo;
+                EXPECT_EQ(top[i].depth, full[i].depth) << c.fen << " elo " << elo;
+                EXPECT_EQ(top[i].score, full[i].score) << c.fen << " elo " << elo;
+                EXPECT_EQ(top[i].nodes, full[i].nodes) << c.fen << " elo " << elo;
+                EXPECT_EQ(top[i].first_move, full[i].first_move) << c.fen << " elo " << elo;
+            }
+        }
+    }
+}
+
 TEST_F(Lines, ALevelStopsAtItsNodeLimitAndTheCallersLimitIsKept) {
     set_fen(kKiwipete);
     StrengthPlan plan = strength_plan(STRENGTH_ELO_MIN, 0);

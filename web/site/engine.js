@@ -189,7 +189,7 @@ export class Engine {
     this.exports.pk_set_level(elo, seed);
   }
 
-  // Returns the Elo of the named levels, weakest first.
+  // Returns the Elo of the named levels, weakest first; the last is full strength.
   levels() {
     const elo = [];
     for (let i = 0, e; (e = this.exports.pk_level_elo(i)) !== 0; i++) elo.push(e);

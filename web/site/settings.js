@@ -8,11 +8,11 @@ import { render, showEvaluation } from './view.js';
 
 // The lag a move costs, kept back from each of the engine's moves on a clock (as the UCI program's default).
 const MOVE_OVERHEAD_MS = 30;
-// "Full strength" among the levels thinks this long a move, about what it had in the 10 s + 0.1 s
-// games that measured it; a hint at a level is a full-strength search this deep, as deep as the
-// strongest level looks.
+// "Full strength" among the levels thinks this long a move, no less than it had in the 10 s + 0.1 s
+// games that measured it (0.22 s on average, 0.4 s the longest); a hint at a level is a
+// full-strength search this deep, as deep as the strongest level looks.
 const FULL_LEVEL_MS = 400;
-export const HINT_LEVEL_DEPTH = 4;
+export const HINT_LEVEL_DEPTH = 5;
 // A level shows its move after a pause a person might take: longer with more moves to weigh and
 // more captures among them, within its clock.
 const PAUSE_MS = { least: 400, most: 1500, perMove: 30, freeMoves: 8, perCapture: 60 };

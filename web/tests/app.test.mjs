@@ -281,7 +281,7 @@ describe('the rules a player expects', () => {
   // the weakest level's two plies at most.
   const changes = [
     { to: 'Depth 1', thinking: /^depth 1 [^\n]*\n?$/ },
-    { to: 'Beginner ~650', thinking: /^(depth [12] [^\n]*\n?)+$/ },
+    { to: 'Beginner ~550', thinking: /^(depth [12] [^\n]*\n?)+$/ },
   ];
   for (const c of changes) {
     test(`a strength change applies at once: the running search is ended and started again (${c.to})`, async () => {
@@ -301,20 +301,22 @@ describe('the rules a player expects', () => {
   test("the strength control lists the engine's levels, weakest first, then full strength", async () => {
     const page = await openPage(browser, site.url, DESKTOP, QUICK);
     const levels = page.getByLabel('Strength').locator('optgroup[label="Levels"] option');
-    assert.deepEqual(await levels.allInnerTexts(), ['Beginner ~650', 'Novice ~850', 'Casual ~950', 'Improver ~1100',
-      'Club ~1450', 'Strong club ~1600', 'Full strength ~1800']);
+    assert.deepEqual(await levels.allInnerTexts(), ['Beginner ~550', 'Novice ~800', 'Casual ~1050', 'Improver ~1250',
+      'Club ~1450', 'Strong club ~1550', 'Advanced ~1750', 'Full strength ~1850']);
     const engineLevels = await page.evaluate(async () => {
       const { Engine, compileEngine } = await import('./engine.js');
       return (await Engine.create(await compileEngine())).levels();
     });
-    assert.deepEqual(await levels.evaluateAll((nodes) => nodes.map((n) => n.value)), [...engineLevels.map((elo) => `l${elo}`), 'l0']);
+    // The engine's last level is full strength, which the page plays as "l0", within its own time.
+    assert.deepEqual(await levels.evaluateAll((nodes) => nodes.map((n) => n.value)),
+      [...engineLevels.slice(0, -1).map((elo) => `l${elo}`), 'l0']);
     await closePage(page);
   });
 
   test('the weakest level looks two plies deep, is kept over a reload, and plays the same game again', async () => {
     const page = await openPage(browser, site.url, DESKTOP, { ...QUICK, moves: ITALIAN });
     await openNewGame(page);
-    await page.getByLabel('Strength').selectOption({ label: 'Beginner ~650' });
+    await page.getByLabel('Strength').selectOption({ label: 'Beginner ~550' });
     await page.getByRole('button', { name: 'Cancel' }).click();
     await typeMove(page, 'O-O');
     await waitForMoves(page, ITALIAN.length + 2);
